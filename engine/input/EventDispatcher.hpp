@@ -1,0 +1,114 @@
+// Input: single-touch listeners with swallowing, the keyboard (Back) and the accelerometer.
+//
+// A touch listener belongs to a node. A touch goes to the listeners of nodes on stage, front-most
+// first (the reverse of draw order); the first whose began handler claims it (returns true) receives
+// its moves and its end, and when it swallows, the listeners behind it never see the touch. Adding
+// a listener, or removing one or all, while a touch is being dispatched is safe: removed listeners
+// hear nothing more, added ones hear the next touch. Touches are in design space. While a scene
+// transition runs, touches and keys are dropped, as nobody may act on a screen that is leaving.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/base/Geometry.hpp"
+#include "engine/base/Ref.hpp"
+
+namespace engine {
+
+class Node;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;       // design space
+    Vec2 previous;       // the location before this move
+    Vec2 startLocation;  // where it went down
+};
+
+class TouchListener : public Ref {
+public:
+    static TouchListener* create() { return make<TouchListener>(); }
+    std::function<bool(const Touch&)> onBegan;
+    std::function<void(const Touch&)> onMoved;
+    std::function<void(const Touch&)> onEnded;
+    std::function<void(const Touch&)> onCancelled;
+    bool swallowTouches = false;
+    bool enabled = true;
+
+private:
+    friend class EventDispatcher;
+    WeakRef<Node> node_;
+    bool registered_ = false;
+};
+
+enum class KeyCode { Back, Other };
+
+class KeyboardListener : public Ref {
+public:
+    static KeyboardListener* create() { return make<KeyboardListener>(); }
+    std::function<void(KeyCode)> onKeyPressed;
+    std::function<void(KeyCode)> onKeyReleased;
+
+private:
+    friend class EventDispatcher;
+    WeakRef<Node> node_;
+    bool registered_ = false;
+};
+
+struct Acceleration {
+    double x = 0, y = 0, z = 0;
+};
+
+class AccelerationListener : public Ref {
+public:
+    static AccelerationListener* create(std::function<void(const Acceleration&)> fn);
+    std::function<void(const Acceleration&)> onAcceleration;
+
+private:
+    friend class EventDispatcher;
+    WeakRef<Node> node_;
+    bool registered_ = false;
+};
+
+class EventDispatcher {
+public:
+    void addTouchListener(TouchListener* listener, Node* node);
+    void addKeyboardListener(KeyboardListener* listener, Node* node);
+    void addAccelerationListener(AccelerationListener* listener, Node* node);
+    void removeListener(Ref* listener);
+    void removeListenersOf(Node* node);
+    // Every listener of every kind.
+    void removeAllListeners();
+    std::size_t listenerCount() const;
+
+    void setAccelerometerEnabled(bool on) { accelerometerOn_ = on; }
+    bool accelerometerEnabled() const { return accelerometerOn_; }
+
+    // --- delivery, from the host through the main-thread queue ---
+    void touchBegan(int id, Vec2 design);
+    void touchMoved(int id, Vec2 design);
+    void touchEnded(int id, Vec2 design);
+    void touchCancelled(int id, Vec2 design);
+    void keyPressed(KeyCode key);
+    void keyReleased(KeyCode key);
+    void acceleration(const Acceleration& a);
+
+private:
+    bool inputBlocked() const;
+    std::vector<RefPtr<TouchListener>> touchListenersInPriorityOrder() const;
+    void finishTouch(int id, Vec2 design, bool cancelled);
+
+    std::vector<RefPtr<TouchListener>> touch_;
+    std::vector<RefPtr<KeyboardListener>> keyboard_;
+    std::vector<RefPtr<AccelerationListener>> accel_;
+    bool accelerometerOn_ = false;
+
+    // The touch in progress (single touch): who claimed it.
+    bool touchActive_ = false;
+    int touchId_ = 0;
+    Touch current_;
+    std::vector<RefPtr<TouchListener>> claimed_;
+};
+
+}  // namespace engine
