@@ -1,0 +1,48 @@
+// Decoded pictures: PNG decoding and encoding with libpng, for textures, particle textures, the
+// pixel hit test (which reads the decoded picture when there is no GL context) and screen captures.
+// Every PNG layout (grey, palette, RGB, with or without alpha, 1 to 16 bits, interlaced, tRNS) comes
+// out as 8-bit RGBA with straight alpha; gamma chunks are ignored, as the game's art is drawn as is.
+// Pure functions, no global state: safe on any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// 8-bit RGBA, rows top to bottom, straight (not premultiplied) alpha unless a function says so.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    // Byte offset of pixel (x, y); the caller keeps x and y inside the picture.
+    std::size_t offset(int x, int y) const {
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    }
+};
+
+// Pictures beyond these are refused before anything is inflated, so a small hostile file cannot make
+// us allocate gigabytes (a decompression bomb).
+constexpr int kMaxImageSide = 8192;
+constexpr std::size_t kMaxImagePixels = std::size_t{4096} * 4096;
+
+// Decodes a PNG held in memory. Corrupt or unsupported data gives nullopt and, when `error` is given,
+// a one-line reason; callers log it with the name of the file.
+std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+std::optional<Image> decodePngFile(const std::string& path, std::string* error = nullptr);
+
+// Encodes to PNG (8-bit RGBA, non-interlaced). Fails only on an inconsistent Image.
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error = nullptr);
+// Writes a PNG through a temporary file in the same folder, renamed over `path` only once complete,
+// so a failed or interrupted capture leaves the old file or none, never a broken one.
+bool writePngFile(const std::string& path, const Image& image, std::string* error = nullptr);
+
+// The same picture with colour multiplied by alpha (rounded), as premultiplied blending expects.
+Image premultiplied(const Image& image);
+
+}  // namespace engine
