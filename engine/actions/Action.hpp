@@ -30,7 +30,8 @@ public:
     // Advances by dt; returns the unused part of dt once finished (0 while still running).
     virtual Micros advance(Micros dt) = 0;
     virtual Micros duration() const = 0;
-    // Removed from its node (finished or stopped); a stopped action fires nothing more.
+    // Cancels the action (its node stopped it): a stopped action fires nothing more. A finished
+    // action is not stopped, so composites can start it again.
     virtual void stop() { stopped_ = true; }
     bool isDone() const { return done_; }
     bool isStopped() const { return stopped_; }

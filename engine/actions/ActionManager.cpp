@@ -107,7 +107,6 @@ void ActionManager::update(Micros dt) {
             RefPtr<Action> action = e->actions[j];  // survives being removed by its own call-back
             action->advance(dt);
             if (action->isDone() && !action->isStopped()) {
-                action->stop();
                 // The slot may have been cleared (and reused) by a call-back: clear it only if it is ours.
                 if (j < e->actions.size() && e->actions[j] == action) e->actions[j].reset();
                 needsCompaction_ = true;

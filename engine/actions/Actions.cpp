@@ -222,7 +222,6 @@ public:
             dt = step->advance(dt);
             if (stopped_) return 0;
             if (!step->isDone()) return 0;
-            step->stop();
             if (++index_ == steps_.size()) break;
             // Leftover time 0 still runs the call-backs that are due now, but a timed step waits.
             if (dt == 0 && steps_[index_]->duration() > 0) {
@@ -328,7 +327,6 @@ public:
             dt = inner_->advance(dt);
             if (stopped_) return 0;
             if (!inner_->isDone()) return 0;
-            inner_->stop();
             if (times_ > 0 && ++count_ >= times_) {
                 done_ = true;
                 return dt;

@@ -74,6 +74,11 @@ void EventDispatcher::removeAllListeners() {
     accel_.clear();
 }
 
+void EventDispatcher::resetTouchState() {
+    touchActive_ = false;
+    claimed_.clear();
+}
+
 std::size_t EventDispatcher::listenerCount() const { return touch_.size() + keyboard_.size() + accel_.size(); }
 
 bool EventDispatcher::inputBlocked() const { return Director::instance().inTransition(); }

@@ -81,6 +81,8 @@ public:
     // Every listener of every kind.
     void removeAllListeners();
     std::size_t listenerCount() const;
+    // Forgets a touch in progress (a fresh start of the display driver).
+    void resetTouchState();
 
     void setAccelerometerEnabled(bool on) { accelerometerOn_ = on; }
     bool accelerometerEnabled() const { return accelerometerOn_; }

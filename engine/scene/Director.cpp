@@ -30,6 +30,7 @@ void Director::reset() {
     }
     pending_.reset();
     events_.removeAllListeners();
+    events_.resetTouchState();
     MainQueue::instance().runPending();
     ReleasePool::drain();
     time_ = 0;

@@ -1,0 +1,134 @@
+// The display driver: scene replacement through a fade, the life-cycle hooks, pause and resume.
+#include <gtest/gtest.h>
+
+#include "CoreFixture.hpp"
+#include "engine/actions/Actions.hpp"
+
+namespace {
+using namespace engine;
+using coretest::DirectorTest;
+
+struct HookScene : Scene {
+    HookScene(std::string name, std::vector<std::string>* log) : Scene(std::move(name)), log_(log) {}
+    ~HookScene() override { log_->push_back(className() + " destroyed@" + std::to_string(Director::instance().frame())); }
+    void onEnter() override {
+        Scene::onEnter();
+        log_->push_back(className() + " enter@" + std::to_string(Director::instance().frame()));
+    }
+    void onEnterTransitionDidFinish() override {
+        Scene::onEnterTransitionDidFinish();
+        log_->push_back(className() + " ready@" + std::to_string(Director::instance().frame()));
+    }
+    void onExit() override {
+        Scene::onExit();
+        log_->push_back(className() + " exit@" + std::to_string(Director::instance().frame()));
+    }
+    std::vector<std::string>* log_;
+};
+
+using SceneReplacement = DirectorTest;
+
+TEST_F(SceneReplacement, FadeKeepsTheOldSceneRunningAndDestroysItAfter) {
+    std::vector<std::string> log;
+    Director::instance().reset();
+    Director::instance().runWithScene(make<HookScene>("A", &log));
+    int oldTicks = 0;
+    Node* ticker = Node::create();
+    Director::instance().runningScene()->addChild(ticker);
+    ticker->runAction(repeatForever(sequence({delay(0.0), callFunc([&] { ++oldTicks; })})));
+    steps(2);
+    Director::instance().replaceScene(make<HookScene>("B", &log), secondsToMicros(0.5));
+    steps(1);  // the replacement starts at the next frame
+    EXPECT_EQ(Director::instance().runningScene()->className(), "B");
+    EXPECT_TRUE(Director::instance().inTransition());
+    int ticksAtStart = oldTicks;
+    steps(14);
+    EXPECT_GT(oldTicks, ticksAtStart) << "the old scene keeps running during the fade";
+    EXPECT_TRUE(Director::instance().inTransition());
+    steps(1);  // 15 frames = 0.5 s after the start
+    EXPECT_FALSE(Director::instance().inTransition());
+    const std::vector<std::string> expected = {"A enter@0", "A ready@0", "B enter@3", "A exit@18", "A destroyed@18",
+                                               "B ready@18"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(SceneReplacement, TraceNamesEachSceneAtTheStartOfItsFadeAndWhenReady) {
+    Director::instance().replaceScene(Scene::create("Next"), secondsToMicros(0.5));
+    steps(20);
+    std::vector<std::pair<std::string, std::uint64_t>> seen;
+    for (const auto& e : Trace::instance().events())
+        if (e.ev == "scene" || e.ev == "scene_ready") seen.emplace_back(e.ev + ":" + e["name"].asString(), e.frame);
+    const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+        {"scene:TestScene", 0}, {"scene_ready:TestScene", 0}, {"scene:Next", 1}, {"scene_ready:Next", 16}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SceneReplacement, PendingCallbacksOfTheOldSceneNeverFire) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    bool fired = false;
+    n->runAction(sequence({delay(2.0), callFunc([&] { fired = true; })}));
+    Director::instance().replaceScene(Scene::create("Next"), secondsToMicros(0.5));
+    steps(90);
+    EXPECT_FALSE(fired);
+}
+
+TEST_F(SceneReplacement, TouchesAreDroppedDuringTheFade) {
+    Director::instance().replaceScene(Scene::create("Next"), secondsToMicros(0.5));
+    steps(1);
+    int began = 0;
+    auto* l = TouchListener::create();
+    l->onBegan = [&](const Touch&) { return ++began > 0; };
+    Director::instance().eventDispatcher().addTouchListener(l, Director::instance().runningScene());
+    Director::instance().eventDispatcher().touchBegan(1, {10, 10});
+    Director::instance().eventDispatcher().touchEnded(1, {10, 10});
+    EXPECT_EQ(began, 0);
+    steps(15);
+    Director::instance().eventDispatcher().touchBegan(1, {10, 10});
+    EXPECT_EQ(began, 1);
+}
+
+using FrameLoop = DirectorTest;
+
+TEST_F(FrameLoop, PauseFreezesEveryTimerAndResumeContinues) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    std::uint64_t firedAt = 0;
+    n->runAction(sequence({delay(1.0), callFunc([&] { firedAt = frame(); })}));
+    steps(15);
+    Director::instance().pause();
+    steps(100);
+    EXPECT_EQ(firedAt, 0u);
+    Director::instance().resume();
+    steps(15);
+    EXPECT_EQ(firedAt, 130u) << "the remaining half second runs after the pause";
+}
+
+TEST_F(FrameLoop, FrameTimesAreExactMicroseconds) {
+    steps(30);
+    EXPECT_EQ(Director::instance().time(), 1'000'000);
+    steps(3000);
+    EXPECT_EQ(Director::instance().time(), 101'000'000);
+}
+
+TEST(ViewConversion, StretchToFillScalesEachAxisOnItsOwn) {
+    Director& d = Director::instance();
+    struct Case {
+        Size view;
+        Vec2 viewPoint, design;
+    };
+    const Case cases[] = {
+        {{960, 640}, {0, 0}, {0, 640}},         {{960, 640}, {480, 320}, {480, 320}},
+        {{1920, 1080}, {1920, 1080}, {960, 0}}, {{1280, 640}, {640, 160}, {480, 480}},
+        {{800, 800}, {400, 200}, {480, 480}},
+    };
+    for (const Case& c : cases) {
+        d.setViewSize(c.view);
+        Vec2 p = d.viewToDesign(c.viewPoint);
+        EXPECT_NEAR(p.x, c.design.x, 1e-3) << c.view.width << "x" << c.view.height;
+        EXPECT_NEAR(p.y, c.design.y, 1e-3) << c.view.width << "x" << c.view.height;
+    }
+    d.setViewSize({960, 640});
+}
+
+}  // namespace
