@@ -189,7 +189,8 @@ struct ForwardCase {
 
 TEST_F(AudioFacade, BackendGetsResolvedPathsAndClampedValues) {
     const std::vector<ForwardCase> cases = {
-        {"music", [](AudioEngine& a) { a.playBackgroundMusic("bg.mp3", true); }, {"playMusic /assets/bg.mp3 loop"}},
+        {"music", [](AudioEngine& a) { a.playBackgroundMusic("bg.mp3", true); },
+         {"playMusic /assets/bg.mp3 loop"}},
         {"effect defaults", [](AudioEngine& a) { a.playEffect("sounds/selection.mp3"); },
          {"playEffect # /assets/sounds/selection.mp3 once pitch 1 pan 0 gain 1"}},
         {"effect in range", [](AudioEngine& a) { a.playEffect("s.mp3", true, 0.5f, -0.25f, 0.75f); },
