@@ -2,7 +2,10 @@
 // are not particle dictionaries, and the texture fallbacks with their warnings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "PlistFixture.hpp"
 #include "engine/particles/EmbeddedTexture.hpp"
@@ -299,4 +302,25 @@ TEST(EmbeddedTexture, SoftDotIsAWhiteDiscFadingOutwards) {
     EXPECT_GT(alpha(22, 16), alpha(28, 16));
     EXPECT_EQ(alpha(10, 16), alpha(21, 16)) << "the dot should be symmetric";
     for (std::size_t i = 0; i < dot.rgba.size(); i += 4) ASSERT_EQ(dot.rgba[i] & dot.rgba[i + 1] & dot.rgba[i + 2], 255);
+}
+
+TEST(ParticleConfig, EveryParticleFileOfTheGameLoadsWithItsEmbeddedTexture) {
+    const std::filesystem::path folder = std::filesystem::path(TESSALY_SOURCE_DIR) / "assets/particles";
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no particle assets in " << folder;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".plist") continue;
+        ++count;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string name = entry.path().filename().string();
+        fixture::WarnRecorder recorder;
+        std::optional<ParticleConfig> config = engine::loadParticleConfig(fixture::bytes(text), name);
+        ASSERT_TRUE(config) << name;
+        EXPECT_EQ(config->textureSource, engine::TextureSource::Embedded) << name;
+        EXPECT_GT(config->maxParticles, 0) << name;
+        EXPECT_GT(config->lifespan, 0) << name;
+        EXPECT_TRUE(recorder.warnings().empty()) << name;
+    }
+    EXPECT_GT(count, 0);
 }
