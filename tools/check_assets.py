@@ -4,10 +4,10 @@
     python3 tools/check_assets.py <assets-dir> [--manifest tools/asset-list.json] [-v]
 
 The names come from tools/asset-list.json. A name is looked up the way the engine's file utilities
-do: <assets>/<name>, then <assets>/<search path>/<name> for each search path in order. Every picture,
-sound and particle file must resolve and be valid; a missing or broken one fails the check. Scene
-files and shaders are written by hand and land with the code that needs them: a missing one is only
-counted as "not yet written", a present one must be valid.
+do: <assets>/<name>, then <assets>/<search path>/<name> for each search path in order. Every
+picture, sound and particle file must resolve and be valid; a missing or broken one fails the
+check. Scene files and shaders are written by hand and land with the code that needs them: a
+missing one is only counted as "not yet written", a present one must be valid.
 
 Only the standard library is used, so any python3 runs it (it is a ctest test). The format checks
 are structural, not decoders: PNG = signature, IHDR, chunk CRCs, IDAT inflates to the size IHDR

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Generates the placeholder pictures, sounds and particle files of assets/ from tools/asset-list.json.
+"""Generates the placeholder pictures, sounds and particle files of assets/ from the manifest
+(tools/asset-list.json).
 
     /usr/bin/python3 tools/gen_assets.py [--out assets] [--only pictures,sounds,particles] [-j N]
 
@@ -109,7 +110,8 @@ def main(argv):
     parser.add_argument("--out", type=Path, default=REPO / "assets")
     parser.add_argument("--manifest", type=Path, default=TOOLS / "asset-list.json")
     parser.add_argument("--sizes", type=Path, default=TOOLS / "picture_sizes.json")
-    parser.add_argument("--only", default=",".join(KINDS), help="comma-separated: " + ", ".join(KINDS))
+    parser.add_argument("--only", default=",".join(KINDS),
+                        help="comma-separated: " + ", ".join(KINDS))
     parser.add_argument("-j", "--jobs", type=int, default=8, help="parallel sound encoders")
     args = parser.parse_args(argv)
     kinds = [k.strip() for k in args.only.split(",") if k.strip()]

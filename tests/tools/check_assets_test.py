@@ -238,7 +238,8 @@ class MpegFrameLengthTest(unittest.TestCase):
         ]
         for header, expected in cases:
             got = check_assets.mpeg_frame_length(bytes(header))
-            self.assertEqual(got, expected, f"{bytes(header).hex()}: expected {expected}, got {got}")
+            self.assertEqual(got, expected,
+                             f"{bytes(header).hex()}: expected {expected}, got {got}")
 
 
 def pngsuite_folder():

@@ -17,7 +17,8 @@ from pathlib import PurePosixPath
 import check_assets
 
 # Picture folders that hold one level's pictures; the game names them without "scenes/".
-SCENE_PICTURE_FOLDERS = ("wakeUp", "shopItem", "payItem", "dItem", "cakeDesign", "makeUp", "dressUp")
+SCENE_PICTURE_FOLDERS = (
+    "wakeUp", "shopItem", "payItem", "dItem", "cakeDesign", "makeUp", "dressUp")
 
 
 def place(name, kind):
