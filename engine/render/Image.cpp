@@ -21,6 +21,7 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kMaxChunkBytes = std::size_t{8} << 20;  // text, ICC and other side chunks
+constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;  // more than the largest picture allowed
 
 // Everything a read phase touches: trivial, so a longjmp across it is well defined.
 struct ReadJob {
@@ -158,11 +159,12 @@ std::optional<Image> decodePngFile(const std::string& path, std::string* error) 
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= kMaxFileBytes)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) {
-        setError(error, "cannot read " + path);
+    if (failed || bytes.size() > kMaxFileBytes) {
+        setError(error, failed ? "cannot read " + path : path + " is too large for a picture");
         return std::nullopt;
     }
     std::string reason;
