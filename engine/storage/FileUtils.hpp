@@ -1,0 +1,77 @@
+// Where files live: the asset root and its search paths (read-only game data), the writable folder
+// (settings, captures, downloads), and the one crash-safe way to replace a file on disk.
+// Asset names may come from outside (scene files, host messages, the promotion server), so a
+// relative name is always resolved under one of our roots and a ".." component is refused.
+// Main thread only, except writeFileAtomically, readFileAt and createFolders, which touch no shared
+// state and may run on any thread when given an `error` string (the log is main-thread only).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    // Bigger files are refused by readFile unless the caller asks for more.
+    static constexpr std::size_t kDefaultReadLimit = std::size_t{64} << 20;
+
+    static FileUtils& instance();
+
+    // The folder asset names are relative to; empty means the working directory.
+    void setAssetRoot(const std::string& dir);
+    const std::string& assetRoot() const { return assetRoot_; }  // "" or ends with '/'
+
+    // Folders under the asset root (or absolute), searched after the root itself in the order added.
+    // A folder already in the list or holding a ".." component is ignored with a log line.
+    void addSearchPath(const std::string& folder);
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    void clearSearchPaths();
+
+    // The first existing regular file among root/name, root/<search path>/name… and
+    // <writable>/name; an absolute name is returned as is when it exists. Empty when not found
+    // or refused (a ".." component, a NUL byte); a refusal is logged, a miss is not.
+    std::string fullPath(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPath(name).empty(); }
+    // The whole file found by fullPath. nullopt when missing (silent), larger than maxBytes or
+    // unreadable (logged).
+    std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes = kDefaultReadLimit) const;
+
+    // Creates the folder with its parents. False (and logged) when it cannot be made; the previous
+    // writable folder is kept then.
+    bool setWritablePath(const std::string& dir);
+    // Ends with '/'. Default: $XDG_DATA_HOME/tessaly/ or ~/.local/share/tessaly/, created on first use.
+    const std::string& writablePath() const;
+
+    // Replaces `path` so that a crash at any moment leaves either the old or the new file: the
+    // bytes go to a temporary file beside it ("<path>.tmp-XXXXXX"), which is fsynced and renamed
+    // over `path`, then the folder is fsynced. On failure the old file is untouched, the temporary
+    // file removed, and the reason goes to `error` when given, else to the log.
+    static bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+    // Removes the "<path>.tmp-*" files a crash during writeFileAtomically may have left.
+    static void removeStaleTemporaries(const std::string& path);
+    // Reads exactly `path` (no lookup). nullopt with a reason in `error` when given.
+    static std::optional<std::string> readFileAt(const std::string& path, std::size_t maxBytes,
+                                                 std::string* error = nullptr);
+    // mkdir -p. True when the folder exists afterwards.
+    static bool createFolders(const std::string& dir, std::string* error = nullptr);
+
+    // Back to the start-up state: no asset root, no search paths, the default writable folder.
+    void reset();
+
+private:
+    FileUtils();
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
+
+    std::string assetRoot_;
+    std::vector<std::string> searchPaths_;
+    // Resolved lazily so that merely touching the singleton creates no folder in the user's home.
+    mutable std::string writablePath_;
+    mutable bool writableReady_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// The frame loop flushes the settings every frame, so a flush with nothing to save must not
+// allocate: this program counts C++ and jansson allocations around such a flush.
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "TempFolder.hpp"
+#include "engine/storage/Settings.hpp"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* countedMalloc(std::size_t size) {
+    if (counting) ++allocations;
+    return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+// The replacements pair malloc with free, which is right; gcc sees only the names new and free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (void* p = countedMalloc(size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+TEST(SettingsFlushCost, CleanFlushAllocatesNothing) {
+    json_set_alloc_funcs(countedMalloc, std::free);
+    storage_test::TempFolder folder;
+    engine::Settings& s = engine::Settings::instance();
+    s.reset();
+    s.open(folder.path("settings.json"));
+    for (int i = 0; i < 50; ++i) s.setInt("key_" + std::to_string(i), i);
+    ASSERT_TRUE(s.flush());
+
+    allocations = 0;
+    counting = true;
+    for (int frame = 0; frame < 100; ++frame) s.flush();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0) << "expected no allocation in 100 clean flushes";
+
+    counting = true;
+    s.setInt("key_0", 1);
+    s.flush();
+    counting = false;
+    EXPECT_GT(allocations.load(), 0) << "the counter must see the allocations of a real save";
+    s.reset();
+    json_set_alloc_funcs(std::malloc, std::free);
+}
+
+}  // namespace
