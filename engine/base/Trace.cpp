@@ -119,7 +119,7 @@ void Trace::removeObserver(int id) {
 }
 
 void warn(std::string_view what, std::string_view name) {
-    std::fprintf(stderr, "warn: missing %.*s \"%.*s\"\n", static_cast<int>(what.size()), what.data(),
+    std::fprintf(stderr, "warn: %.*s \"%.*s\"\n", static_cast<int>(what.size()), what.data(),
                  static_cast<int>(name.size()), name.data());
     Trace::instance().emit("warn", {{"what", std::string(what)}, {"name", std::string(name)}});
 }
