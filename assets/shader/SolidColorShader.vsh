@@ -1,0 +1,13 @@
+// Solid-colour mask, vertex stage: the sprite's quad in design space through the projection.
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
