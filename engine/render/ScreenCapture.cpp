@@ -9,9 +9,9 @@
 #include "engine/base/Trace.hpp"
 #include "engine/render/GlRenderer.hpp"
 #include "engine/render/Image.hpp"
-#include "engine/render/RenderFiles.hpp"
 #include "engine/render/RenderTarget.hpp"
 #include "engine/scene/Director.hpp"
+#include "engine/storage/FileUtils.hpp"
 
 namespace engine {
 
@@ -54,7 +54,7 @@ bool captureToFile(const std::string& path) {
 }  // namespace
 
 void captureScreen(const std::string& fileName, std::function<void(bool ok, const std::string& path)> done) {
-    std::string path = RenderFiles::writableFolder() + fileName;
+    std::string path = FileUtils::instance().writablePath() + fileName;
     bool ok = !fileName.empty() && captureToFile(path);
     if (fileName.empty()) logf("capture: no file name given");
     Trace::instance().emit("capture", {{"file", fileName}, {"ok", ok}});

@@ -5,7 +5,7 @@
 
 #include "engine/base/Trace.hpp"
 #include "engine/render/GlContext.hpp"
-#include "engine/render/RenderFiles.hpp"
+#include "engine/storage/FileUtils.hpp"
 
 namespace engine {
 namespace {
@@ -43,6 +43,18 @@ void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
 }
 )";
+
+// The text of a shader asset through the search paths; false (logged, with a `warn`) when missing.
+bool readShaderFile(const std::string& assetName, std::string& out) {
+    std::optional<std::string> text = FileUtils::instance().readFile(assetName);
+    if (!text || text->empty()) {
+        logf("shader file %s is missing or empty", assetName.c_str());
+        warn("shader", assetName);
+        return false;
+    }
+    out = std::move(*text);
+    return true;
+}
 
 std::string infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
@@ -97,14 +109,14 @@ ShaderProgram* ShaderProgram::create(std::string vertexSource, std::string fragm
 
 ShaderProgram* ShaderProgram::createFromFiles(const std::string& vertexAsset, const std::string& fragmentAsset) {
     std::string vertex, fragment;
-    if (!RenderFiles::readText(vertexAsset, vertex) || !RenderFiles::readText(fragmentAsset, fragment))
+    if (!readShaderFile(vertexAsset, vertex) || !readShaderFile(fragmentAsset, fragment))
         return standard();
     return create(std::move(vertex), std::move(fragment), vertexAsset + " + " + fragmentAsset);
 }
 
 ShaderProgram* ShaderProgram::createWithStandardVertex(const std::string& fragmentAsset, bool withMvp) {
     std::string fragment;
-    if (!RenderFiles::readText(fragmentAsset, fragment))
+    if (!readShaderFile(fragmentAsset, fragment))
         return standard(withMvp ? Standard::PositionTextureColor : Standard::PositionTextureColorNoMvp);
     return create(standardVertexSource(withMvp), std::move(fragment), fragmentAsset);
 }

@@ -33,7 +33,8 @@ public:
 
     // Owned by the release pool, like nodes. Built now when a context is current, else on first use.
     static ShaderProgram* create(std::string vertexSource, std::string fragmentSource, std::string name);
-    // From two asset files. A file that cannot be read gives the standard program (with a `warn`).
+    // From two asset files, found through the file utilities' search paths. A file that cannot be
+    // read gives the standard program (with a `warn`).
     static ShaderProgram* createFromFiles(const std::string& vertexAsset, const std::string& fragmentAsset);
     // The standard vertex shader (with or without the projection) and a fragment shader file.
     static ShaderProgram* createWithStandardVertex(const std::string& fragmentAsset, bool withMvp);

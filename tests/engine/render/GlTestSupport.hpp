@@ -18,6 +18,7 @@
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/scene/Texture.hpp"
+#include "engine/storage/FileUtils.hpp"
 
 namespace rendertest {
 
@@ -67,6 +68,7 @@ protected:
         director.setRenderer(renderer_.get());
         scene_ = engine::Scene::create("RenderTest");
         director.runWithScene(scene_.get());
+        engine::FileUtils::instance().setAssetRoot(std::string(TESSALY_SOURCE_DIR) + "/assets");
     }
 
     void TearDown() override { stop(); }
@@ -80,6 +82,7 @@ protected:
         renderer_.reset();
         context_.reset();
         director.setViewSize({960, 640});
+        engine::FileUtils::instance().setAssetRoot("");
     }
 
     void drawFrame() { engine::Director::instance().drawFrame(); }

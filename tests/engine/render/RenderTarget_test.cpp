@@ -11,8 +11,8 @@
 #include "engine/base/MainQueue.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/render/Image.hpp"
-#include "engine/render/RenderFiles.hpp"
 #include "engine/render/ScreenCapture.hpp"
+#include "engine/storage/FileUtils.hpp"
 
 namespace fs = std::filesystem;
 using engine::Color4B;
@@ -89,12 +89,12 @@ protected:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        engine::RenderFiles::setWritableFolder([this] { return folder_.string(); });
+        ASSERT_TRUE(engine::FileUtils::instance().setWritablePath(folder_.string()));
         engine::Trace::instance().setRecording(true);
         engine::Trace::instance().clear();
     }
     void TearDown() override {
-        engine::RenderFiles::setWritableFolder(nullptr);
+        engine::FileUtils::instance().reset();
         engine::Trace::instance().setRecording(false);
         GlTest::TearDown();
     }
@@ -141,8 +141,11 @@ TEST_F(CaptureTest, FileHoldsTheFrameAndCompletionComesNextFrame) {
 }
 
 TEST_F(CaptureTest, UnwritableFolderReportsFailure) {
-    std::ofstream(folder_ / "plain-file") << "not a folder";
-    engine::RenderFiles::setWritableFolder([this] { return (folder_ / "plain-file").string(); });
+    // The writable folder is replaced by a plain file after it was chosen.
+    fs::path gone = folder_ / "gone";
+    ASSERT_TRUE(engine::FileUtils::instance().setWritablePath(gone.string()));
+    fs::remove_all(gone);
+    std::ofstream(gone) << "not a folder";
     bool called = false, ok = true;
     engine::captureScreen("shot.png", [&](bool success, const std::string&) {
         called = true;
