@@ -6,15 +6,15 @@
 // (a cycle) or a stack deeper than kMaxFileDepth becomes a placeholder with a `warn`.
 #include "engine/timeline/SceneFile.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/base/Trace.hpp"
+#include "engine/particles/ParticleSystem.hpp"
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/scene/Texture.hpp"
+#include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneData.hpp"
 #include "engine/timeline/SceneParser.hpp"
 
@@ -24,7 +24,7 @@ namespace {
 using namespace scenefile;
 
 constexpr std::size_t kMaxFileDepth = 8;
-constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
 struct Cache {
     std::function<std::string(const std::string&)> resolver;
@@ -38,23 +38,18 @@ Cache& cache() {
 
 SceneFileDataPtr readAndParse(const std::string& name) {
     const auto& resolver = cache().resolver;
-    std::string path = resolver ? resolver(name) : name;
+    std::string path = resolver ? resolver(name) : FileUtils::instance().fullPath(name);
     if (path.empty()) {
         logf("scene file %s: not found", name.c_str());
         return unloadedSceneData(name);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        logf("scene file %s: cannot open %s", name.c_str(), path.c_str());
+    std::string error;
+    std::optional<std::string> text = FileUtils::readFileAt(path, kMaxFileBytes, &error);
+    if (!text) {
+        logf("scene file %s: cannot read %s: %s", name.c_str(), path.c_str(), error.c_str());
         return unloadedSceneData(name);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().size() > kMaxFileBytes) {
-        logf("scene file %s: larger than %ju bytes, not read", name.c_str(), kMaxFileBytes);
-        return unloadedSceneData(name);
-    }
-    return parseSceneText(name, text.str());
+    return parseSceneText(name, *text);
 }
 
 // An empty node that shows a magenta square, where a scene file or an instance could not be built.
@@ -112,10 +107,8 @@ private:
         return node;
     }
 
-    // PARTICLES: switch to engine::ParticleSystem::create(def.resource) (engine/particles/
-    // ParticleSystem.hpp) once that module is committed; until then a plain node stands in, named
-    // as the file names it, so lookups by name and layout work.
-    Node* createParticles(const NodeDef&) { return Node::create(); }
+    // A missing or broken particle file is the particle module's `warn` and an inactive system.
+    Node* createParticles(const NodeDef& def) { return ParticleSystem::create(def.resource); }
 
     Node* instantiate(const NodeDef& def) {
         const std::string& file = def.resource;

@@ -16,8 +16,9 @@ class Node;
 // placeholder (a sprite child named "placeholder").
 Node* loadSceneFile(const std::string& name);
 
-// Where scene files are found: asset name to file path, "" when there is none. The default takes
-// the name itself as the path. Clears the cache of parsed files.
+// Where scene files are found: asset name to file path, "" when there is none. Unset (the default,
+// or an empty function), FileUtils::fullPath looks the name up in the asset root and search paths.
+// Clears the cache of parsed files.
 void setSceneFileResolver(std::function<std::string(const std::string&)> resolver);
 
 // Forgets every parsed file, so the next load reads the file again (tests; files changed on disk).

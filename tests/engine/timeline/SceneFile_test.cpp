@@ -2,12 +2,13 @@
 // files, and the fall-backs for broken input.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "SceneFixture.hpp"
 #include "engine/base/Ref.hpp"
+#include "engine/particles/ParticleSystem.hpp"
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/timeline/SceneFile.hpp"
@@ -55,8 +56,9 @@ TEST_F(SceneFileTree, BuildsNodesOfEachTypeWithTheirProperties) {
     EXPECT_EQ(btn1->contentSize(), (engine::Size{50, 50})) << "a given size wins over the picture's";
     EXPECT_EQ(btn1->anchor(), (engine::Vec2{0, 0}));
 
-    Node* sparkle = at(room.get(), "sparkle");
-    EXPECT_EQ(sparkle->position(), (engine::Vec2{10, 20}));
+    auto* sparkle = dynamic_cast<engine::ParticleSystem*>(at(room.get(), "sparkle"));
+    ASSERT_NE(sparkle, nullptr) << "\"sparkle\" must be a particle system";
+    EXPECT_EQ(sparkle->position(), (engine::Vec2{10, 20})) << "the node's position wins over the emitter's";
 
     Node* dumy = at(room.get(), "dumy");
     EXPECT_FLOAT_EQ(dumy->rotation(), 30);
@@ -108,8 +110,7 @@ TEST_F(SceneFileTree, EveryLoadBuildsItsOwnTree) {
 }
 
 TEST_F(SceneFileTree, FileIsParsedOncePerProcess) {
-    const char* tmp = std::getenv("TESSALY_TEST_TMP");
-    std::string dir = tmp ? tmp : "/tmp";
+    std::string dir = timeline_test::testTmpDir();
     std::filesystem::create_directories(dir);
     std::string path = dir + "/timeline_cache_probe.csb";
     auto write = [&](const char* rootName) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,18 +13,19 @@
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Texture.hpp"
+#include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneFile.hpp"
 
 namespace timeline_test {
 
-inline std::string fixturePath(const std::string& name) {
-    return std::string(TESSALY_SOURCE_DIR) + "/tests/fixtures/scenes/" + name;
+inline std::string fixtureDir() { return std::string(TESSALY_SOURCE_DIR) + "/tests/fixtures/scenes/"; }
+
+inline std::string testTmpDir() {
+    const char* tmp = std::getenv("TESSALY_TEST_TMP");
+    return std::string(tmp ? tmp : "/tmp") + "/timeline";
 }
 
-inline std::string resolveFixture(const std::string& name) {
-    std::string path = fixturePath(name);
-    return std::filesystem::exists(path) ? path : "";
-}
+inline std::string findAsset(const std::string& name) { return engine::FileUtils::instance().fullPath(name); }
 
 class SceneTest : public ::testing::Test {
 protected:
@@ -32,8 +33,12 @@ protected:
         engine::Director::instance().reset();
         engine::Trace::instance().setRecording(true);
         engine::Trace::instance().clear();
-        engine::setSceneFileResolver(resolveFixture);
-        engine::TextureCache::instance().setResolver(resolveFixture);
+        auto& files = engine::FileUtils::instance();
+        files.reset();
+        files.setAssetRoot(fixtureDir());
+        files.setWritablePath(testTmpDir());
+        engine::setSceneFileResolver(nullptr);  // scene files through the file utilities, as in the game
+        engine::TextureCache::instance().setResolver(findAsset);
         engine::TextureCache::instance().removeAll();
         scene_ = engine::Scene::create("TimelineTest");
         engine::Director::instance().runWithScene(scene_);
@@ -46,6 +51,8 @@ protected:
         engine::Director::instance().reset();
         engine::clearSceneFileCache();
         engine::TextureCache::instance().removeAll();
+        engine::TextureCache::instance().setResolver(nullptr);
+        engine::FileUtils::instance().reset();
         engine::Trace::instance().setRecording(false);
         engine::Trace::instance().clear();
     }
