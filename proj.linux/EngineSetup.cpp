@@ -1,0 +1,134 @@
+// Engine wiring: files, settings, resolvers, audio, frame rate and the game's host settings.
+#include "proj.linux/EngineSetup.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/scene/Director.hpp"
+#include "engine/scene/Texture.hpp"
+#include "shell/GameConfig.hpp"
+
+#if __has_include("engine/storage/FileUtils.hpp") && __has_include("engine/storage/Settings.hpp")
+#include "engine/storage/FileUtils.hpp"
+#include "engine/storage/Settings.hpp"
+#define TESSALY_HOST_HAVE_STORAGE 1
+#endif
+#if __has_include("engine/audio/AudioEngine.hpp") && __has_include("engine/audio/SdlMixerAudioBackend.hpp")
+#include "engine/audio/AudioEngine.hpp"
+#include "engine/audio/SdlMixerAudioBackend.hpp"
+#include "engine/audio/SilentAudioBackend.hpp"
+#define TESSALY_HOST_HAVE_AUDIO 1
+#endif
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef TESSALY_SOURCE_DIR
+#define TESSALY_SOURCE_DIR ""
+#endif
+
+std::string binaryDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+// The first candidate folder that holds `marker`.
+std::string firstWith(const std::string& marker, std::initializer_list<std::string> roots) {
+    std::error_code ec;
+    for (const std::string& r : roots)
+        if (!r.empty() && fs::exists(fs::path(r) / marker, ec)) return r;
+    return {};
+}
+
+std::string resolveName(const std::string& name) {
+#ifdef TESSALY_HOST_HAVE_STORAGE
+    return engine::FileUtils::instance().fullPath(name);
+#else
+    std::error_code ec;
+    return fs::is_regular_file(name, ec) ? name : std::string();
+#endif
+}
+
+}  // namespace
+
+std::string defaultSourceRoot() {
+    std::string bin = binaryDir();
+    std::string found = firstWith("proj.linux", {TESSALY_SOURCE_DIR, bin, bin + "/.."});
+    return found.empty() ? std::string(TESSALY_SOURCE_DIR) : found;
+}
+
+std::string defaultAssetDir() {
+    std::string bin = binaryDir();
+    std::string root = firstWith("assets", {TESSALY_SOURCE_DIR, bin, bin + "/.."});
+    return root.empty() ? std::string("assets") : root + "/assets";
+}
+
+EngineSetup::~EngineSetup() { shutdown(); }
+
+bool EngineSetup::init(const Options& options, bool window, std::string* error) {
+    result_.assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
+    std::error_code ec;
+    if (!fs::is_directory(result_.assetDir, ec)) {
+        if (error) *error = "the asset folder " + result_.assetDir + " does not exist (use --assets DIR)";
+        return false;
+    }
+    active_ = true;
+#ifdef TESSALY_HOST_HAVE_STORAGE
+    engine::FileUtils& files = engine::FileUtils::instance();
+    files.setAssetRoot(result_.assetDir);
+    if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) {
+        if (error) *error = "the data folder " + options.dataDir + " cannot be created";
+        return false;
+    }
+    result_.writableDir = files.writablePath();
+    engine::Settings::instance().open(result_.writableDir + engine::Settings::kFileName);
+    flushHook_ = engine::Director::instance().addFrameEndHook([] { engine::Settings::instance().flush(); });
+#else
+    result_.writableDir = options.dataDir;
+#endif
+    engine::TextureCache::instance().setResolver(resolveName);
+    setUpAudio(window);
+    engine::Director& director = engine::Director::instance();
+    director.setFramesPerSecond(30);
+    director.setViewSize({960, 640});
+    if (options.promoUrl) setPromotionBaseUrl(*options.promoUrl);
+    return true;
+}
+
+void EngineSetup::setUpAudio(bool window) {
+#ifdef TESSALY_HOST_HAVE_AUDIO
+    engine::AudioEngine& audio = engine::AudioEngine::instance();
+    audio.setResolver(resolveName);
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (window || (driver && *driver)) {
+        audio.setBackend(engine::openBestAudioBackend());
+        result_.audio = "SDL2_mixer (or silent, when no device opened)";
+    } else {
+        audio.setBackend(std::make_unique<engine::SilentAudioBackend>());
+        result_.audio = "silent";
+    }
+#else
+    (void)window;
+    result_.audio = "none (no audio module in this build)";
+#endif
+}
+
+void EngineSetup::shutdown() {
+    if (!active_) return;
+    active_ = false;
+#ifdef TESSALY_HOST_HAVE_STORAGE
+    engine::Director::instance().removeFrameEndHook(flushHook_);
+    engine::Settings::instance().flush();
+#endif
+#ifdef TESSALY_HOST_HAVE_AUDIO
+    engine::AudioEngine::instance().reset();
+#endif
+}
+
+}  // namespace host

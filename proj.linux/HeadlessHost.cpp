@@ -1,0 +1,78 @@
+// The headless run: off-screen context, then the frame loop as fast as it goes.
+#include "proj.linux/HeadlessHost.hpp"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/base/Trace.hpp"
+#include "engine/scene/Director.hpp"
+#include "engine/scene/Texture.hpp"
+#include "proj.linux/EngineSetup.hpp"
+#include "proj.linux/GameStart.hpp"
+#include "proj.linux/HostOverlay.hpp"
+#include "proj.linux/HostSession.hpp"
+#include "proj.linux/Screenshots.hpp"
+
+#if __has_include("engine/render/GlContext.hpp") && __has_include("engine/render/GlRenderer.hpp")
+#include "engine/render/GlContext.hpp"
+#include "engine/render/GlRenderer.hpp"
+#define TESSALY_HOST_HAVE_GL 1
+#endif
+
+namespace host {
+namespace {
+constexpr int kViewWidth = 960;
+constexpr int kViewHeight = 640;
+}  // namespace
+
+int HeadlessHost::run(const Options& options) {
+    GameStart game;
+    game.initGLContextAttrs();
+    engine::Director& director = engine::Director::instance();
+    director.setViewSize({kViewWidth, kViewHeight});
+#ifdef TESSALY_HOST_HAVE_GL
+    std::string reason;
+    std::unique_ptr<engine::GlContext> context = engine::GlContext::createHeadless(kViewWidth, kViewHeight, &reason);
+    std::unique_ptr<engine::GlRenderer> renderer;
+    if (context) {
+        renderer = std::make_unique<engine::GlRenderer>(kViewWidth, kViewHeight);
+        director.setRenderer(renderer.get());
+    } else {
+        engine::warn("off-screen GL context", reason);
+        std::fprintf(stderr, "tessaly: running without a renderer: %s\n", reason.c_str());
+    }
+#else
+    engine::warn("off-screen GL context", "no render module in this build");
+#endif
+    int code = 0;
+    {
+        Screenshots shots(options.screenshotDir, [] { return grabFrame(kViewWidth, kViewHeight); });
+        HostSession session(options, defaultSourceRoot(), shots);
+        if (!session.prepare()) {
+            std::fprintf(stderr, "tessaly: %s\n", session.error().c_str());
+            code = 1;
+        } else if (!game.launch()) {
+            std::fprintf(stderr, "tessaly: the game did not start\n");
+            code = 1;
+        } else {
+            do {
+                session.beforeFrame();
+                director.step();
+                drawHostOverlay(simulated_, kViewWidth, kViewHeight);
+            } while (session.afterFrame());
+            session.printSummary();
+            code = session.exitCode();
+        }
+    }
+    // Scenes and pictures go while their GL context still exists.
+    director.reset();
+    director.setRenderer(nullptr);
+    engine::TextureCache::instance().removeAll();
+#ifdef TESSALY_HOST_HAVE_GL
+    renderer.reset();
+    context.reset();
+#endif
+    return code;
+}
+
+}  // namespace host

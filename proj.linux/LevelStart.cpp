@@ -1,0 +1,57 @@
+// Level start through the level table, as the map's hut tap would do it.
+#include "proj.linux/LevelStart.hpp"
+
+#include <cstdio>
+
+#include "engine/scene/Director.hpp"
+#include "shell/LevelRegistry.hpp"
+#if __has_include("engine/audio/AudioEngine.hpp")
+#include "engine/audio/AudioEngine.hpp"
+#define TESSALY_HOST_HAVE_AUDIO 1
+#endif
+#if __has_include("engine/storage/Settings.hpp")
+#include "engine/storage/Settings.hpp"
+#define TESSALY_HOST_HAVE_SETTINGS 1
+#endif
+
+namespace host {
+
+bool startLevel(int level, std::string* problem) {
+    const LevelEntry* entry = findLevel(level);
+    if (!entry) {
+        if (problem) *problem = "level " + std::to_string(level) + " (" + levelClassName(level) + ") is not in this build";
+        return false;
+    }
+    engine::Scene* scene = entry->create();
+    if (!scene) {
+        if (problem) *problem = "level " + std::to_string(level) + " (" + entry->className + ") could not be built";
+        return false;
+    }
+    engine::Director& director = engine::Director::instance();
+    director.eventDispatcher().removeAllListeners();
+#ifdef TESSALY_HOST_HAVE_AUDIO
+    engine::AudioEngine::instance().stopAllEffects();
+#endif
+#ifdef TESSALY_HOST_HAVE_SETTINGS
+    engine::Settings::instance().setInt("cLevel", level - 1);
+#endif
+    director.replaceScene(scene, kLevelFade);
+    std::fprintf(stderr, "tessaly: starting level %d (%s)\n", level, entry->className.c_str());
+    return true;
+}
+
+LevelStartAfterLaunch::LevelStartAfterLaunch(int level) : level_(level) {}
+
+void LevelStartAfterLaunch::advance() {
+    if (done_) return;
+    engine::Director& d = engine::Director::instance();
+    engine::Scene* scene = d.runningScene();
+    bool launchOver = scene && !d.inTransition() &&
+                      (scene->className() == "MainMenu" || scene->className() == "GamePlaySceneSelection");
+    if (!launchOver && d.time() < kLaunchPatience) return;
+    done_ = true;
+    started_ = startLevel(level_, &problem_);
+    if (!started_) std::fprintf(stderr, "tessaly: --level %d: %s; the game goes on where it is\n", level_, problem_.c_str());
+}
+
+}  // namespace host

@@ -1,0 +1,149 @@
+// Command-line parsing: a table of options, each either a flag or an option with one value
+// ("--trace FILE" or "--trace=FILE"). Values are checked here, so the rest of the host can trust them.
+#include "proj.linux/Options.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace host {
+namespace {
+
+using Setter = std::function<std::string(Options&, const std::string&)>;
+
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+    Setter set;  // returns an error text, empty when the value is good
+};
+
+std::string setString(std::string Options::*field, Options& o, const std::string& v, const char* what) {
+    if (v.empty()) return std::string("an empty ") + what;
+    o.*field = v;
+    return {};
+}
+
+std::string parseFrames(Options& o, const std::string& v) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+    if (v.empty() || v[0] == '-' || *end != '\0' || errno == ERANGE || n == 0)
+        return "\"" + v + "\" is not a whole number of frames above 0";
+    o.frames = static_cast<std::uint64_t>(n);
+    return {};
+}
+
+std::string parseSeconds(Options& o, const std::string& v) {
+    char* end = nullptr;
+    double s = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1e7)
+        return "\"" + v + "\" is not a number of seconds above 0";
+    o.seconds = s;
+    return {};
+}
+
+std::string parseLevel(Options& o, const std::string& v) {
+    char* end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || n < 1 || n > 10) return "\"" + v + "\" is not a level from 1 to 10";
+    o.level = static_cast<int>(n);
+    return {};
+}
+
+std::string parsePromoUrl(Options& o, const std::string& v) {
+    if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+        return "\"" + v + "\" is not an http:// or https:// address";
+    o.promoUrl = v;
+    return {};
+}
+
+const std::vector<OptionSpec>& specs() {
+    static const std::vector<OptionSpec> table = {
+        {"--headless", false, [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
+        {"--autoplay", false, [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
+        {"--fast", false, [](Options& o, const std::string&) { o.fast = true; return std::string(); }},
+        {"--help", false, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+        {"--script", true, [](Options& o, const std::string& v) { return setString(&Options::scriptFile, o, v, "file name"); }},
+        {"--trace", true, [](Options& o, const std::string& v) { return setString(&Options::traceFile, o, v, "file name"); }},
+        {"--screenshots", true, [](Options& o, const std::string& v) { return setString(&Options::screenshotDir, o, v, "folder name"); }},
+        {"--data", true, [](Options& o, const std::string& v) { return setString(&Options::dataDir, o, v, "folder name"); }},
+        {"--assets", true, [](Options& o, const std::string& v) { return setString(&Options::assetDir, o, v, "folder name"); }},
+        {"--promo-url", true, parsePromoUrl},
+        {"--frames", true, parseFrames},
+        {"--seconds", true, parseSeconds},
+        {"--level", true, parseLevel},
+    };
+    return table;
+}
+
+const OptionSpec* findSpec(const std::string& name) {
+    for (const OptionSpec& s : specs())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+// One argument (and its value, when it takes one); advances i past what it used.
+std::string parseOne(const std::vector<std::string>& args, std::size_t& i, Options& o) {
+    std::string arg = args[i];
+    std::optional<std::string> inlineValue;
+    if (std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+    }
+    if (arg == "-h") arg = "--help";
+    const OptionSpec* spec = findSpec(arg);
+    if (!spec) return "unknown option \"" + args[i] + "\"";
+    if (!spec->takesValue) {
+        if (inlineValue) return arg + " takes no value";
+        return spec->set(o, {});
+    }
+    std::string value;
+    if (inlineValue) {
+        value = *inlineValue;
+    } else {
+        if (i + 1 >= args.size()) return arg + " needs a value";
+        value = args[++i];
+    }
+    std::string problem = spec->set(o, value);
+    return problem.empty() ? problem : arg + ": " + problem;
+}
+
+std::string checkCombination(const Options& o) {
+    if (o.autoplay && !o.scriptFile.empty()) return "--autoplay and --script cannot be used together";
+    return {};
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) r.error = parseOne(args, i, r.options);
+    if (r.error.empty() && !r.options.help) r.error = checkCombination(r.options);
+    return r;
+}
+
+ParseResult parseOptions(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parseOptions(args);
+}
+
+const char* usageText() {
+    return "usage: tessaly [options]\n"
+           "  --headless            no window; render off-screen (EGL)\n"
+           "  --autoplay            play the day from launch with the built-in playthrough scripts\n"
+           "  --script FILE         run an input script (docs/script-format.md)\n"
+           "  --trace FILE          write the trace as JSON lines; \"-\" for standard output\n"
+           "  --screenshots DIR     save PNG screenshots at every scene change and where a script asks\n"
+           "  --fast                do not wait for real time between frames\n"
+           "  --data DIR            the writable folder (default $XDG_DATA_HOME/tessaly)\n"
+           "  --assets DIR          the asset folder (default: the source tree's assets/)\n"
+           "  --promo-url URL       base address of the promotion server\n"
+           "  --frames N            stop after N frames\n"
+           "  --seconds S           stop after S seconds of virtual time\n"
+           "  --level N             start at level N (1-10) after the launch scenes\n"
+           "  --help                this text\n";
+}
+
+}  // namespace host

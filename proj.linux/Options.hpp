@@ -1,0 +1,40 @@
+// The command line of the `tessaly` program: what the user or a test asks for, parsed into plain
+// values. Parsing never exits or prints; main() prints the message and exits with code 2 on a bad
+// command line. The options are listed in docs/hosts.md.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    bool fast = false;
+    bool help = false;
+    std::string scriptFile;
+    std::string traceFile;        // "-" for standard output; empty for no trace
+    std::string screenshotDir;    // empty: no screenshots
+    std::string dataDir;          // empty: the per-user default
+    std::string assetDir;         // empty: the default asset folder
+    std::optional<std::string> promoUrl;
+    std::optional<std::uint64_t> frames;
+    std::optional<double> seconds;
+    std::optional<int> level;     // 1 … 10
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+    bool ok() const { return error.empty(); }
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+ParseResult parseOptions(int argc, char** argv);
+
+const char* usageText();
+
+}  // namespace host

@@ -1,0 +1,64 @@
+// Screenshot requests from the trace (`scene_ready`) and from scripts, written as PNG files.
+#include "proj.linux/Screenshots.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/base/Trace.hpp"
+
+namespace host {
+
+std::string screenshotFileName(std::size_t sequence, const std::string& name) {
+    std::string clean;
+    for (char c : name) {
+        bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+        clean += keep ? c : '_';
+    }
+    if (clean.empty()) clean = "shot";
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%03zu-", sequence);
+    return prefix + clean + ".png";
+}
+
+Screenshots::Screenshots(std::string folder, Grabber grabber) : folder_(std::move(folder)), grabber_(std::move(grabber)) {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) std::fprintf(stderr, "screenshots: cannot create %s: %s\n", folder_.c_str(), ec.message().c_str());
+    observer_ = engine::Trace::instance().addObserver([this](const engine::TraceEvent& e) {
+        if (e.ev == "scene_ready") request(e["name"].asString());
+    });
+}
+
+Screenshots::~Screenshots() {
+    if (observer_) engine::Trace::instance().removeObserver(observer_);
+}
+
+void Screenshots::request(const std::string& name) {
+    if (enabled()) pending_.push_back(name);
+}
+
+void Screenshots::afterFrame() {
+    if (pending_.empty()) return;
+    std::vector<std::string> names;
+    names.swap(pending_);
+    std::optional<engine::Image> image = grabber_ ? grabber_() : std::nullopt;
+    if (!image || image->empty()) {
+        if (!saidNoPixels_) std::fprintf(stderr, "screenshots: no rendered frame to save (no renderer)\n");
+        saidNoPixels_ = true;
+        return;
+    }
+    for (const std::string& name : names) {
+        std::string path = folder_ + "/" + screenshotFileName(++sequence_, name);
+        std::string error;
+        if (!engine::writePngFile(path, *image, &error)) {
+            std::fprintf(stderr, "screenshots: cannot write %s: %s\n", path.c_str(), error.c_str());
+            continue;
+        }
+        ++written_;
+        files_.push_back(path);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// Host screenshots (--screenshots DIR): a PNG of the frame just drawn at every `scene_ready` and
+// wherever a script asks, named "<seq>-<scene or name>.png" (seq counts from 001). The pixels come
+// from a grabber the window or headless host supplies; with no renderer there is nothing to grab and
+// no file is written (said once on standard error). Screenshots stay out of the trace, so a run
+// gives the same trace with or without them. Main thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Image.hpp"
+
+namespace host {
+
+class Screenshots {
+public:
+    using Grabber = std::function<std::optional<engine::Image>()>;
+
+    // An empty folder disables screenshots. The folder is created when missing.
+    Screenshots(std::string folder, Grabber grabber);
+    ~Screenshots();
+    Screenshots(const Screenshots&) = delete;
+    Screenshots& operator=(const Screenshots&) = delete;
+
+    bool enabled() const { return !folder_.empty(); }
+    // Taken after the next frame has been drawn.
+    void request(const std::string& name);
+    // Called after every frame step, before the frame is shown.
+    void afterFrame();
+    std::size_t written() const { return written_; }
+    const std::vector<std::string>& files() const { return files_; }
+
+private:
+    std::string folder_;
+    Grabber grabber_;
+    int observer_ = 0;
+    std::vector<std::string> pending_;
+    std::size_t sequence_ = 0;
+    std::size_t written_ = 0;
+    bool saidNoPixels_ = false;
+    std::vector<std::string> files_;
+};
+
+// Keeps letters, digits, '-', '_' and '.'; anything else becomes '_'.
+std::string screenshotFileName(std::size_t sequence, const std::string& name);
+
+}  // namespace host

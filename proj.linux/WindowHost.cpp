@@ -1,0 +1,242 @@
+// The SDL2 window host: window and context, event translation, paced frame loop.
+#include "proj.linux/WindowHost.hpp"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "engine/base/MainQueue.hpp"
+#include "engine/scene/Director.hpp"
+#include "engine/scene/Texture.hpp"
+#include "proj.linux/EngineSetup.hpp"
+#include "proj.linux/GameStart.hpp"
+#include "proj.linux/HostOverlay.hpp"
+#include "proj.linux/HostSession.hpp"
+#include "proj.linux/Screenshots.hpp"
+#include "proj.linux/SimulatedHost.hpp"
+
+#if __has_include("engine/render/GlContext.hpp") && __has_include("engine/render/GlRenderer.hpp")
+#include "engine/render/GlContext.hpp"
+#include "engine/render/GlRenderer.hpp"
+#define TESSALY_HOST_HAVE_GL 1
+#endif
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    int width = 960, height = 640;  // drawable pixels
+    ~Window() {
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+bool openWindow(Window& w, bool fast, std::string* error) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    w.window = SDL_CreateWindow("Tessaly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w.window) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    w.gl = SDL_GL_CreateContext(w.window);
+    if (!w.gl || SDL_GL_MakeCurrent(w.window, w.gl) != 0) {
+        *error = std::string("cannot make a GLES2 context for the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetSwapInterval(fast ? 0 : 1);
+    SDL_GL_GetDrawableSize(w.window, &w.width, &w.height);
+    return true;
+}
+
+// Window coordinates (points) to drawable pixels to design space.
+engine::Vec2 toDesign(const Window& w, int x, int y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(w.window, &ww, &wh);
+    engine::Vec2 pixels{static_cast<float>(x) * static_cast<float>(w.width) / static_cast<float>(ww > 0 ? ww : 1),
+                        static_cast<float>(y) * static_cast<float>(w.height) / static_cast<float>(wh > 0 ? wh : 1)};
+    return engine::Director::instance().viewToDesign(pixels);
+}
+
+void post(std::function<void(engine::EventDispatcher&)> input) {
+    engine::MainQueue::instance().post([input = std::move(input)] { input(engine::Director::instance().eventDispatcher()); });
+}
+
+bool isBackKey(SDL_Keycode k) { return k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK; }
+
+// Translates the window's events; the game sees them at the start of the next frame.
+class EventPump {
+public:
+    EventPump(Window& w, GameStart& game, HostSession& session, const SimulatedHost& simulated)
+        : w_(w), game_(game), session_(session), simulated_(simulated) {}
+    void poll();
+    std::function<void(int, int)> onResize;
+
+private:
+    void window(const SDL_WindowEvent& e);
+    void mouse(const SDL_Event& e);
+    Window& w_;
+    GameStart& game_;
+    HostSession& session_;
+    const SimulatedHost& simulated_;
+    bool mouseDown_ = false;
+    bool minimised_ = false;
+};
+
+void EventPump::poll() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: session_.requestStop("the window was closed"); break;
+            case SDL_WINDOWEVENT: window(e.window); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: mouse(e); break;
+            case SDL_KEYDOWN:
+                if (isBackKey(e.key.keysym.sym) && !e.key.repeat) post([](auto& d) { d.keyPressed(engine::KeyCode::Back); });
+                break;
+            case SDL_KEYUP:
+                if (isBackKey(e.key.keysym.sym)) post([](auto& d) { d.keyReleased(engine::KeyCode::Back); });
+                break;
+            default: break;
+        }
+    }
+}
+
+void EventPump::window(const SDL_WindowEvent& e) {
+    if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        SDL_GL_GetDrawableSize(w_.window, &w_.width, &w_.height);
+        engine::Director::instance().setViewSize({static_cast<float>(w_.width), static_cast<float>(w_.height)});
+        if (onResize) onResize(w_.width, w_.height);
+    } else if (e.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
+        minimised_ = true;
+        game_.enterBackground();
+    } else if (e.event == SDL_WINDOWEVENT_RESTORED && minimised_) {
+        minimised_ = false;
+        game_.enterForeground();
+    }
+}
+
+void EventPump::mouse(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+        if (simulated_.interstitialShowing()) return;  // the ad covers the game
+        mouseDown_ = true;
+        engine::Vec2 p = toDesign(w_, e.button.x, e.button.y);
+        post([p](auto& d) { d.touchBegan(0, p); });
+    } else if (e.type == SDL_MOUSEMOTION && mouseDown_) {
+        engine::Vec2 p = toDesign(w_, e.motion.x, e.motion.y);
+        post([p](auto& d) { d.touchMoved(0, p); });
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+        mouseDown_ = false;
+        engine::Vec2 p = toDesign(w_, e.button.x, e.button.y);
+        post([p](auto& d) { d.touchEnded(0, p); });
+    }
+}
+
+// Waits for the next frame's moment; after a long stall it starts counting again from now
+// instead of rushing through the missed frames.
+void pace(Clock::time_point& next) {
+    next += std::chrono::microseconds(engine::kMicrosPerSecond / 30);
+    Clock::time_point now = Clock::now();
+    if (next < now - std::chrono::milliseconds(250)) next = now;
+    if (next > now) std::this_thread::sleep_until(next);
+}
+
+// The engine context and renderer on the window's context, then the frame loop.
+int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHost& simulated) {
+    engine::Director& director = engine::Director::instance();
+    director.setViewSize({static_cast<float>(w.width), static_cast<float>(w.height)});
+#ifdef TESSALY_HOST_HAVE_GL
+    std::string reason;
+    std::unique_ptr<engine::GlContext> context = engine::GlContext::adoptCurrent(&reason);
+    std::unique_ptr<engine::GlRenderer> renderer;
+    if (context) {
+        renderer = std::make_unique<engine::GlRenderer>(w.width, w.height);
+        director.setRenderer(renderer.get());
+    } else {
+        std::fprintf(stderr, "tessaly: drawing nothing: %s\n", reason.c_str());
+    }
+#endif
+    int code = 1;
+    {
+        Screenshots shots(options.screenshotDir, [&w] { return grabFrame(w.width, w.height); });
+        HostSession session(options, defaultSourceRoot(), shots);
+        EventPump events(w, game, session, simulated);
+#ifdef TESSALY_HOST_HAVE_GL
+        events.onResize = [&](int width, int height) {
+            if (context) context->resize(width, height);
+            if (renderer) renderer->setViewport(width, height);
+        };
+#endif
+        if (!session.prepare()) {
+            std::fprintf(stderr, "tessaly: %s\n", session.error().c_str());
+        } else if (!game.launch()) {
+            std::fprintf(stderr, "tessaly: the game did not start\n");
+        } else {
+            Clock::time_point next = Clock::now();
+            bool going = true;
+            while (going) {
+                events.poll();
+                session.beforeFrame();
+                director.step();
+                drawHostOverlay(simulated, w.width, w.height);
+                going = session.afterFrame();
+                SDL_GL_SwapWindow(w.window);
+                if (!options.fast) pace(next);
+            }
+            session.printSummary();
+            code = session.exitCode();
+        }
+    }
+    director.reset();
+    director.setRenderer(nullptr);
+    engine::TextureCache::instance().removeAll();
+#ifdef TESSALY_HOST_HAVE_GL
+    renderer.reset();
+    context.reset();
+#endif
+    return code;
+}
+
+}  // namespace
+
+int WindowHost::run(const Options& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tessaly: cannot start SDL video: %s\n", SDL_GetError());
+        return 1;
+    }
+    GameStart game;
+    game.initGLContextAttrs();
+    int code = 1;
+    {
+        Window w;
+        std::string error;
+        if (!openWindow(w, options.fast, &error)) {
+            std::fprintf(stderr, "tessaly: %s (try --headless)\n", error.c_str());
+        } else {
+            code = runInWindow(options, game, w, simulated_);
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return code;
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+// The desktop window: SDL2, 960×640, resizable, the design area stretched over it, a GLES2
+// context through EGL (SDL_HINT_VIDEO_X11_FORCE_EGL: GLX cannot give GLES2 here). The mouse is the
+// touch (window pixels → design space), Escape and Backspace are Back, resizing changes the view
+// size and the viewport, minimising and restoring are the app's background and foreground, closing
+// the window ends the run. Frames are paced to 30 a second of real time unless --fast.
+// While the simulated interstitial is up the mouse goes to it, not to the game. Main thread only.
+#pragma once
+
+#include "proj.linux/Options.hpp"
+
+namespace host {
+
+class SimulatedHost;
+
+class WindowHost {
+public:
+    explicit WindowHost(SimulatedHost& simulated) : simulated_(simulated) {}
+    // The whole run; returns the exit code.
+    int run(const Options& options);
+
+private:
+    SimulatedHost& simulated_;
+};
+
+}  // namespace host

@@ -1,0 +1,62 @@
+// The `tessaly` program: the game on the desktop, in a window or headless (docs/hosts.md).
+// Exit codes: 0 a normal end, 1 a script that failed or could not be loaded (or a host that could
+// not start), 2 a bad command line.
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/base/Trace.hpp"
+#include "proj.linux/EngineSetup.hpp"
+#include "proj.linux/HeadlessHost.hpp"
+#include "proj.linux/Options.hpp"
+#include "proj.linux/SimulatedHost.hpp"
+#include "proj.linux/WindowHost.hpp"
+
+namespace {
+
+bool haveDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::ParseResult parsed = host::parseOptions(argc, argv);
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "tessaly: %s\n%s", parsed.error.c_str(), host::usageText());
+        return 2;
+    }
+    const host::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(host::usageText(), stdout);
+        return 0;
+    }
+    if (!options.headless && !haveDisplay()) {
+        std::fprintf(stderr, "tessaly: no display ($DISPLAY is not set); use --headless\n");
+        return 1;
+    }
+    engine::Trace& trace = engine::Trace::instance();
+    if (!trace.openFile(options.traceFile)) {
+        std::fprintf(stderr, "tessaly: --trace: cannot write %s\n", options.traceFile.c_str());
+        return 2;
+    }
+    int code = 1;
+    {
+        host::EngineSetup setup;
+        std::string error;
+        if (!setup.init(options, !options.headless, &error)) {
+            std::fprintf(stderr, "tessaly: %s\n", error.c_str());
+            trace.close();
+            return 2;
+        }
+        host::SimulatedHost simulated;
+        simulated.install();
+        if (options.headless) code = host::HeadlessHost(simulated).run(options);
+        else code = host::WindowHost(simulated).run(options);
+        simulated.uninstall();
+        setup.shutdown();
+    }
+    trace.close();
+    return code;
+}

@@ -1,0 +1,87 @@
+// The tessaly command line: every documented option is accepted with its value, and every bad
+// command line is refused with a message that names the problem.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "proj.linux/Options.hpp"
+
+namespace {
+
+using host::Options;
+using host::parseOptions;
+
+struct GoodCase {
+    std::vector<std::string> args;
+    std::function<bool(const Options&)> holds;
+    const char* what;
+};
+
+TEST(HostOptions, AcceptsEveryDocumentedOption) {
+    const std::vector<GoodCase> cases = {
+        {{}, [](const Options& o) { return !o.headless && !o.autoplay && !o.fast && o.traceFile.empty() && !o.level; },
+         "no options: window, no trace, no limits"},
+        {{"--headless"}, [](const Options& o) { return o.headless; }, "--headless"},
+        {{"--autoplay"}, [](const Options& o) { return o.autoplay; }, "--autoplay"},
+        {{"--fast"}, [](const Options& o) { return o.fast; }, "--fast"},
+        {{"--help"}, [](const Options& o) { return o.help; }, "--help"},
+        {{"-h"}, [](const Options& o) { return o.help; }, "-h"},
+        {{"--script", "a.json"}, [](const Options& o) { return o.scriptFile == "a.json"; }, "--script FILE"},
+        {{"--script=a.json"}, [](const Options& o) { return o.scriptFile == "a.json"; }, "--script=FILE"},
+        {{"--trace", "-"}, [](const Options& o) { return o.traceFile == "-"; }, "--trace -"},
+        {{"--trace", "out/t.jsonl"}, [](const Options& o) { return o.traceFile == "out/t.jsonl"; }, "--trace FILE"},
+        {{"--screenshots", "shots"}, [](const Options& o) { return o.screenshotDir == "shots"; }, "--screenshots"},
+        {{"--data", "/tmp/d"}, [](const Options& o) { return o.dataDir == "/tmp/d"; }, "--data"},
+        {{"--assets", "/tmp/a"}, [](const Options& o) { return o.assetDir == "/tmp/a"; }, "--assets"},
+        {{"--promo-url", "http://127.0.0.1:9"}, [](const Options& o) { return o.promoUrl == "http://127.0.0.1:9"; }, "--promo-url"},
+        {{"--frames", "90"}, [](const Options& o) { return o.frames == 90u; }, "--frames"},
+        {{"--seconds", "2.5"}, [](const Options& o) { return o.seconds == 2.5; }, "--seconds"},
+        {{"--level", "1"}, [](const Options& o) { return o.level == 1; }, "--level 1"},
+        {{"--level", "10"}, [](const Options& o) { return o.level == 10; }, "--level 10"},
+        {{"--headless", "--autoplay", "--fast", "--level", "7", "--trace", "-"},
+         [](const Options& o) { return o.headless && o.autoplay && o.fast && o.level == 7 && o.traceFile == "-"; },
+         "the ./run headless line"},
+    };
+    for (const GoodCase& c : cases) {
+        host::ParseResult r = parseOptions(c.args);
+        EXPECT_TRUE(r.ok()) << c.what << ": expected success, got \"" << r.error << "\"";
+        EXPECT_TRUE(c.holds(r.options)) << c.what << ": parsed values are not the ones given";
+    }
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    const char* messagePart;
+};
+
+TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {
+    const std::vector<BadCase> cases = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"headless"}, "unknown option"},
+        {{"--script"}, "--script needs a value"},
+        {{"--trace"}, "--trace needs a value"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--frames", "12x"}, "--frames"},
+        {{"--seconds", "0"}, "--seconds"},
+        {{"--seconds", "nan"}, "--seconds"},
+        {{"--seconds", "abc"}, "--seconds"},
+        {{"--level", "0"}, "not a level from 1 to 10"},
+        {{"--level", "11"}, "not a level from 1 to 10"},
+        {{"--level", "three"}, "not a level from 1 to 10"},
+        {{"--promo-url", "ftp://x"}, "http://"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--script="}, "empty"},
+        {{"--autoplay", "--script", "a.json"}, "cannot be used together"},
+    };
+    for (const BadCase& c : cases) {
+        host::ParseResult r = parseOptions(c.args);
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_FALSE(r.ok()) << joined << ": expected a refusal, got success";
+        EXPECT_NE(r.error.find(c.messagePart), std::string::npos)
+            << joined << ": expected the message to contain \"" << c.messagePart << "\", got \"" << r.error << "\"";
+    }
+}
+
+}  // namespace
