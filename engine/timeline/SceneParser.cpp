@@ -129,9 +129,14 @@ bool Parser::pair(json_t* v, const std::string& where, Vec2& out) {
         wrongType(where, "[x, y]", v);
         return false;
     }
-    Vec2 p;
-    if (!number(json_array_get(v, 0), where + "[0]", p.x) || !number(json_array_get(v, 1), where + "[1]", p.y))
+    json_t* x = json_array_get(v, 0);
+    json_t* y = json_array_get(v, 1);
+    if (!json_is_number(x) || !json_is_number(y)) {
+        wrongType(where, "[x, y] of numbers", v);
         return false;
+    }
+    Vec2 p;
+    if (!number(x, where, p.x) || !number(y, where, p.y)) return false;
     out = p;
     return true;
 }
@@ -156,7 +161,7 @@ bool Parser::color(json_t* v, const std::string& where, Color3B& out) {
     std::uint8_t c[3];
     for (std::size_t i = 0; i < 3; ++i) {
         int channel = 0;
-        if (!integer(json_array_get(v, i), where + "[" + std::to_string(i) + "]", channel, -1e9, 1e9)) return false;
+        if (!integer(json_array_get(v, i), where, channel, -1e9, 1e9)) return false;
         c[i] = static_cast<std::uint8_t>(std::clamp(channel, 0, 255));
     }
     out = {c[0], c[1], c[2]};
