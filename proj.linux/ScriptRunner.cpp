@@ -260,8 +260,8 @@ ScriptRunner::Progress ScriptRunner::runUntil() {
     if (d.time() + 1 < m.startTime + step.within) return Progress::Waiting;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", engine::microsToSeconds(step.within));
-    std::string what = step.untilKind == "node" ? "node \"" + wanted + "\"" : "a \"" + step.untilKind + "\" event";
-    fail("time-out: no " + what + " matching within " + seconds + " s (the running scene is " + sceneName() + ")");
+    std::string what = step.untilKind == "node" ? "node \"" + wanted + "\"" : "matching \"" + step.untilKind + "\" event";
+    fail("time-out: no " + what + " within " + seconds + " s (the running scene is " + sceneName() + ")");
     return Progress::Failed;
 }
 
