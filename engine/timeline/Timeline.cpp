@@ -85,6 +85,7 @@ void Timeline::play(const std::string& animation, bool loop) {
     ticks_ = 0;
     ended_ = false;
     playing_ = true;
+    forgetShownPictures();
     if (attached()) show();
 }
 
@@ -100,7 +101,13 @@ void Timeline::gotoFrameAndPause(int frame) {
     ticks_ = static_cast<std::int64_t>(std::clamp(frame, a->start, a->end) - a->start) * kTicksPerFrame;
     ended_ = false;
     playing_ = false;
+    forgetShownPictures();
     if (attached()) show();
+}
+
+// A fresh play or seek sets its pictures again, even where the game has changed them meanwhile.
+void Timeline::forgetShownPictures() {
+    for (Binding& b : bindings_) b.pictureKey = -1;
 }
 
 void Timeline::pause() { playing_ = false; }

@@ -70,6 +70,7 @@ private:
     void show();
     Node* resolve(std::uint32_t track);
     void finishOnce();
+    void forgetShownPictures();
 
     scenefile::SceneFileDataPtr data_;
     const scenefile::Animation* animation_ = nullptr;

@@ -175,6 +175,13 @@ TEST_F(TimelinePlay, VisibleAndPictureStepAtTheirKeys) {
     steps(1);  // frame 330
     EXPECT_TRUE(box_->isVisible());
     EXPECT_EQ(face->contentSize(), (engine::Size{10, 30})) << "tall.png from frame 330";
+
+    face->setPicture("pictures/tall.png");
+    timeline_->play("steps", false);
+    EXPECT_EQ(face->contentSize(), (engine::Size{40, 20})) << "a new play shows its first picture again";
+    face->setPicture("pictures/tall.png");
+    steps(1);
+    EXPECT_EQ(face->contentSize(), (engine::Size{10, 30})) << "a held picture is not set again every frame";
 }
 
 TEST_F(TimelinePlay, EmptyPathAnimatesTheNodeThatRunsTheTimeline) {
