@@ -114,7 +114,8 @@ private:
         const std::string& file = def.resource;
         for (const SceneFileData* open : stack_) {
             if (open->name == file) {
-                logf("scene file %s: instance of %s inside itself, not built", stack_.back()->name.c_str(), file.c_str());
+                logf("scene file %s: instance of %s inside itself, not built", stack_.back()->name.c_str(),
+                     file.c_str());
                 warn("scene file", file);
                 return placeholderNode(def.name);
             }

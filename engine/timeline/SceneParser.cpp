@@ -194,32 +194,37 @@ void Parser::parseNode(json_t* v, const std::string& where, NodeDef& out) {
         return;
     }
     json_t* name = json_object_get(v, "name");
-    if (name && json_is_string(name)) out.name = json_string_value(name);
-    else if (name) wrongType(where + ".name", "a string", name);
-    const std::string& here = where;
+    if (json_is_string(name)) {
+        out.name = json_string_value(name);
+    } else if (name) {
+        wrongType(where + ".name", "a string", name);
+    }
 
     json_t* type = json_object_get(v, "type");
     if (type && !json_is_string(type)) {
-        wrongType(here + ".type", "a string", type);
+        wrongType(where + ".type", "a string", type);
     } else if (type) {
         bool known = false;
         out.type = nodeTypeOf(json_string_value(type), known);
-        if (!known) problem(here + ".type", std::string("unknown node type \"") + json_string_value(type) + "\", made a plain node");
+        if (!known) {
+            problem(where + ".type",
+                    std::string("unknown node type \"") + json_string_value(type) + "\", made a plain node");
+        }
     }
 
     const char* key = nullptr;
     json_t* value = nullptr;
     json_object_foreach(v, key, value) {
-        std::string k(key);
+        std::string_view k(key);
         if (k == "name" || k == "type" || k == "comment") continue;
-        parseNodeField(key, value, here + "." + k, out);
+        parseNodeField(key, value, where + "." + key, out);
     }
     if (out.type == NodeType::File && out.resource.empty()) {
-        problem(here, "a \"file\" node needs \"file\": the name of the scene file; made a plain node");
+        problem(where, "a \"file\" node needs \"file\": the name of the scene file; made a plain node");
         out.type = NodeType::Node;
     }
     if (out.type == NodeType::Particle && out.resource.empty()) {
-        problem(here, "a \"particle\" node needs \"plist\"; made a plain node");
+        problem(where, "a \"particle\" node needs \"plist\"; made a plain node");
         out.type = NodeType::Node;
     }
 }
@@ -290,8 +295,8 @@ void Parser::parseChildren(json_t* v, const std::string& where, NodeDef& out) {
             continue;
         }
         json_t* name = json_object_get(child, "name");
-        std::string label = json_is_string(name) && json_string_length(name) > 0 ? json_string_value(name)
-                                                                                 : "#" + std::to_string(i);
+        std::string label =
+            json_is_string(name) && json_string_length(name) > 0 ? json_string_value(name) : "#" + std::to_string(i);
         out.children.emplace_back();
         parseNode(child, parent + "/" + label, out.children.back());
     }
@@ -321,7 +326,8 @@ void Parser::parseAnimations(json_t* v) {
             continue;
         }
         if (json_object_size(range) != 2) problem(where, "only \"start\" and \"end\" are read");
-        if (!integer(start, where + ".start", a.start, 0, kMaxFrame) || !integer(end, where + ".end", a.end, 0, kMaxFrame))
+        if (!integer(start, where + ".start", a.start, 0, kMaxFrame) ||
+            !integer(end, where + ".end", a.end, 0, kMaxFrame))
             continue;
         if (a.end < a.start) {
             problem(where, "\"end\" is before \"start\"; swapped");
@@ -339,7 +345,8 @@ void Parser::parseTracks(json_t* v) {
     out_.tracks.reserve(json_array_size(v));
     for (std::size_t i = 0; i < json_array_size(v); ++i) {
         Track t;
-        if (parseTrack(json_array_get(v, i), "tracks[" + std::to_string(i) + "]", t)) out_.tracks.push_back(std::move(t));
+        if (parseTrack(json_array_get(v, i), "tracks[" + std::to_string(i) + "]", t))
+            out_.tracks.push_back(std::move(t));
     }
 }
 
@@ -367,8 +374,9 @@ bool Parser::parseTrack(json_t* v, const std::string& where, Track& out) {
         wrongType(here + ".property", "a property name", property ? property : json_null());
         return false;
     }
-    auto named = std::find_if(std::begin(kProperties), std::end(kProperties),
-                              [&](const NamedProperty& p) { return std::string_view(p.name) == json_string_value(property); });
+    auto named = std::find_if(std::begin(kProperties), std::end(kProperties), [&](const NamedProperty& p) {
+        return std::string_view(p.name) == json_string_value(property);
+    });
     if (named == std::end(kProperties)) {
         problem(here + ".property", std::string("unknown property \"") + json_string_value(property) + "\"");
         return false;
@@ -410,8 +418,10 @@ bool Parser::parseKey(json_t* v, const std::string& where, Property property, Ke
         auto named = std::find_if(std::begin(kEases), std::end(kEases), [&](const NamedEase& e) {
             return json_is_string(ease) && std::string_view(e.name) == json_string_value(ease);
         });
-        if (named == std::end(kEases)) problem(where + ".ease", "unknown ease, linear used");
-        else out.ease = named->ease;
+        if (named == std::end(kEases))
+            problem(where + ".ease", "unknown ease, linear used");
+        else
+            out.ease = named->ease;
     }
     return true;
 }
@@ -463,8 +473,10 @@ void Parser::buildSlices() {
     for (Animation& a : out_.animations) {
         for (std::size_t t = 0; t < out_.tracks.size(); ++t) {
             const auto& keys = out_.tracks[t].keys;
-            auto begin = std::lower_bound(keys.begin(), keys.end(), a.start, [](const Key& k, int f) { return k.frame < f; });
-            auto end = std::upper_bound(keys.begin(), keys.end(), a.end, [](int f, const Key& k) { return f < k.frame; });
+            auto begin =
+                std::lower_bound(keys.begin(), keys.end(), a.start, [](const Key& k, int f) { return k.frame < f; });
+            auto end =
+                std::upper_bound(keys.begin(), keys.end(), a.end, [](int f, const Key& k) { return f < k.frame; });
             if (begin == end) continue;
             a.slices.push_back({static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(begin - keys.begin()),
                                 static_cast<std::uint32_t>(end - keys.begin())});
@@ -512,7 +524,8 @@ SceneFileDataPtr parseSceneText(const std::string& name, std::string_view text) 
     json_error_t error;
     JsonPtr doc(json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &error));
     if (!doc) {
-        logf("scene file %s: syntax error at line %d, column %d: %s", name.c_str(), error.line, error.column, error.text);
+        logf("scene file %s: syntax error at line %d, column %d: %s", name.c_str(), error.line, error.column,
+             error.text);
         return unloadedSceneData(name);
     }
     if (!json_is_object(doc.get())) {

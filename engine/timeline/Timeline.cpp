@@ -190,7 +190,8 @@ Node* Timeline::resolve(std::uint32_t track) {
     const Track& t = data_->tracks[track];
     Node* node = t.path.empty() ? target_ : target_->childByPath(t.path);
     if (node && t.property == Property::Picture && !dynamic_cast<Sprite*>(node)) {
-        logf("scene file %s: track \"%s\" sets a picture, but the node is not a sprite", data_->name.c_str(), t.path.c_str());
+        logf("scene file %s: track \"%s\" sets a picture, but the node is not a sprite", data_->name.c_str(),
+             t.path.c_str());
         node = nullptr;
     }
     if (!node) {

@@ -1,5 +1,7 @@
 // Scene files as node trees: what a file builds, instances of other files, the cache of parsed
 // files, and the fall-backs for broken input.
+#include "engine/timeline/SceneFile.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "engine/timeline/SceneFile.hpp"
 #include "engine/timeline/Timeline.hpp"
 
 namespace {
@@ -151,34 +152,48 @@ TEST_P(SceneFileBadInput, WarnsLogsAndStillGivesANode) {
 }
 
 const BadInput kBadInputs[] = {
-    {"bad_syntax.csb", {"scene file:bad_syntax.csb"}, "bad_syntax.csb: syntax error at line 3, column",
+    {"bad_syntax.csb",
+     {"scene file:bad_syntax.csb"},
+     "bad_syntax.csb: syntax error at line 3, column",
      [](Node* n) { EXPECT_TRUE(isPlaceholder(n)) << "a file that does not parse shows the magenta placeholder"; }},
-    {"not_object.csb", {"scene file:not_object.csb"}, "not_object.csb: the top level must be an object",
+    {"not_object.csb",
+     {"scene file:not_object.csb"},
+     "not_object.csb: the top level must be an object",
      [](Node* n) { EXPECT_TRUE(isPlaceholder(n)); }},
-    {"absent.csb", {"scene file:absent.csb"}, "absent.csb: not found",
+    {"absent.csb",
+     {"scene file:absent.csb"},
+     "absent.csb: not found",
      [](Node* n) {
          EXPECT_TRUE(isPlaceholder(n));
          EXPECT_EQ(n->name(), "absent.csb");
      }},
-    {"self.csb", {"scene file:self.csb"}, "instance of self.csb inside itself",
+    {"self.csb",
+     {"scene file:self.csb"},
+     "instance of self.csb inside itself",
      [](Node* n) {
          EXPECT_EQ(n->name(), "me");
          EXPECT_TRUE(isPlaceholder(n->childByName("again"))) << "the cyclic instance becomes a placeholder";
      }},
-    {"cycle_a.csb", {"scene file:cycle_a.csb"}, "cycle_b.csb: instance of cycle_a.csb inside itself",
+    {"cycle_a.csb",
+     {"scene file:cycle_a.csb"},
+     "cycle_b.csb: instance of cycle_a.csb inside itself",
      [](Node* n) {
          Node* b = n->childByName("toB");
          ASSERT_NE(b, nullptr);
          EXPECT_NE(b->childByName("toA"), nullptr);
          EXPECT_TRUE(isPlaceholder(b->childByName("toA")));
      }},
-    {"missing_ref.csb", {"scene file:nowhere.csb"}, "nowhere.csb: not found",
+    {"missing_ref.csb",
+     {"scene file:nowhere.csb"},
+     "nowhere.csb: not found",
      [](Node* n) {
          Node* gone = n->childByName("gone");
          ASSERT_TRUE(isPlaceholder(gone));
          EXPECT_EQ(gone->position(), (engine::Vec2{4, 5})) << "the instance keeps its own fields";
      }},
-    {"bad_fields.csb", {"scene file:bad_fields.csb"}, "bad_fields.csb: root/curvy.type: unknown node type \"spline\"",
+    {"bad_fields.csb",
+     {"scene file:bad_fields.csb"},
+     "bad_fields.csb: root/curvy.type: unknown node type \"spline\"",
      [](Node* n) {
          EXPECT_EQ(n->position(), (engine::Vec2{0, 0})) << "a wrong-typed field keeps its default";
          Node* curvy = n->childByName("curvy");

@@ -1,6 +1,8 @@
 // Timeline playback on nodes run by the display driver: once and looping plays in virtual time, two
 // timelines of one file combining, pause and frame seeking, the warnings for missing names, and the
 // life of a timeline against its node's.
+#include "engine/timeline/Timeline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/timeline/SceneFile.hpp"
-#include "engine/timeline/Timeline.hpp"
 
 namespace {
 
@@ -66,8 +67,8 @@ protected:
 struct OnceCase {
     const char* file;
     const char* animation;
-    int loopFps;      // the frame loop's rate
-    int stepsToEnd;   // frame steps until the end frame is shown
+    int loopFps;     // the frame loop's rate
+    int stepsToEnd;  // frame steps until the end frame is shown
     float endX;
 };
 
@@ -110,7 +111,7 @@ TEST_P(TimelineOnce, ReachesItsEndValuesOnTheRightStepAndCallsBackOnce) {
 
 const OnceCase kOnceCases[] = {
     {"anim.csb", "move", 30, 30, 120},  // 60 frames at 60 a second, frame steps of 1/30 s
-    {"anim.csb", "move", 60, 60, 120},
+    {"anim.csb", "move", 60, 60, 120},  // one timeline frame a step
     {"anim.csb", "move", 24, 24, 120},  // steps of 41666 or 41667 µs
     {"anim.csb", "short", 30, 10, 20},  // 1/3 s ends at 333333 µs, a fraction of a µs early
     {"fps30.csb", "move", 30, 30, 90},  // a file at 30 frames a second
@@ -280,9 +281,7 @@ struct GotoCase {
     int shownFrame;
 };
 
-void PrintTo(const GotoCase& c, std::ostream* os) {
-    *os << "after \"" << c.playFirst << "\", frame " << c.frame;
-}
+void PrintTo(const GotoCase& c, std::ostream* os) { *os << "after \"" << c.playFirst << "\", frame " << c.frame; }
 
 class TimelineGoto : public TimelinePlay, public ::testing::WithParamInterface<GotoCase> {};
 
@@ -296,10 +295,10 @@ TEST_P(TimelineGoto, ShowsTheFrameOfTheRightAnimation) {
 }
 
 const GotoCase kGotoCases[] = {
-    {"", 115, "fade", 115},     // the animation holding the frame
-    {"", 9999, "move", 60},     // none holds it: the first animation, clamped to its end
-    {"spin", 215, "spin", 215}, // the current animation
-    {"spin", 10, "spin", 200},  // clamped into the current animation
+    {"", 115, "fade", 115},      // the animation holding the frame
+    {"", 9999, "move", 60},      // none holds it: the first animation, clamped to its end
+    {"spin", 215, "spin", 215},  // the current animation
+    {"spin", 10, "spin", 200},   // clamped into the current animation
 };
 INSTANTIATE_TEST_SUITE_P(Table, TimelineGoto, ::testing::ValuesIn(kGotoCases));
 
