@@ -40,6 +40,8 @@ public:
     // Marks the start of a frame: actions added from now on are first advanced on the next frame.
     void beginFrame() { ++frame_; }
     void update(Micros dt);
+    // Drops the entries of stopped actions now, releasing their nodes (a fresh start of the driver).
+    void purgeStopped() { compact(); }
 
 private:
     ActionElement* elementOf(const Node* target) const;

@@ -29,6 +29,7 @@ void Director::reset() {
         running_.reset();
     }
     pending_.reset();
+    actions_.purgeStopped();
     events_.removeAllListeners();
     events_.resetTouchState();
     MainQueue::instance().runPending();
