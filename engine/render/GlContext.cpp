@@ -174,7 +174,10 @@ GlContext::~GlContext() {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_) eglDestroySurface(display, static_cast<EGLSurface>(surface_));
     if (context_) eglDestroyContext(display, static_cast<EGLContext>(context_));
-    eglTerminate(display);
+    // The display stays initialised for the life of the process: terminating it unloads the
+    // driver, which then leaves its per-draw allocations behind, unreachable; a later context
+    // also starts faster on a live display.
+    eglReleaseThread();
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/base/Trace.hpp"
@@ -42,7 +44,9 @@ GlRenderer::GlRenderer(int viewWidth, int viewHeight)
     white->release();  // the RefPtr holds the only reference
     white_ = white;
     targets_.reserve(8);
-    targets_.push_back({0, viewWidth_, viewHeight_, 960, 640});
+    Size design = Director::instance().designSize();
+    targets_.push_back({GlContext::current() ? GlContext::current()->screenFramebuffer() : 0, viewWidth_, viewHeight_,
+                        design.width > 0 ? design.width : 960, design.height > 0 ? design.height : 640});
     createBuffers();
 }
 

@@ -14,17 +14,29 @@ using engine::BlendMode;
 using engine::Color4B;
 using namespace rendertest;
 
-// Counts heap allocations, so a test can show that steady frames make none.
+// Counts heap allocations made through operator new, so a test can show that steady frames make
+// none. AddressSanitizer owns operator new, so there the count is not kept.
 namespace {
 std::atomic<long> g_allocations{0};
-}
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
+#endif
+}  // namespace
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
+// The replaced new takes from malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -160,6 +172,7 @@ TEST_F(RendererTest, ConsecutiveQuadsSharingStateBatchIntoOneDrawCall) {
 }
 
 TEST_F(RendererTest, SteadyFramesAllocateNothing) {
+    if (!kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
     auto a = picture(4, 4, kRed, "a"), b = picture(4, 4, kGreen, "b");
     for (int i = 0; i < 200; ++i) scene().addChild(spriteAt(i % 3 ? a.get() : b.get(), float(i % 40) * 20, float(i / 40) * 20));
     drawFrame();
