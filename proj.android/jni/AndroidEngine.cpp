@@ -1,0 +1,135 @@
+// Engine start-up, the renderer in the host's GL context, and the life-cycle hooks.
+#include "proj.android/jni/AndroidEngine.hpp"
+
+#include <memory>
+
+#include "engine/audio/AudioEngine.hpp"
+#include "engine/audio/SilentAudioBackend.hpp"
+#include "engine/render/GlContext.hpp"
+#include "engine/render/GlRenderer.hpp"
+#include "engine/scene/Director.hpp"
+#include "engine/scene/Texture.hpp"
+#include "engine/storage/FileUtils.hpp"
+#include "engine/storage/Settings.hpp"
+#include "proj.android/jni/AndroidLog.hpp"
+
+// The application object is written in shell/; until it is in the tree the engine starts alone.
+#if __has_include("shell/AppDelegate.hpp")
+#include "shell/AppDelegate.hpp"
+#define TESSALY_ANDROID_HAVE_APP 1
+#endif
+
+namespace android_host {
+namespace {
+
+struct AndroidEngine {
+    bool started = false;
+    int flushHook = 0;
+    std::unique_ptr<engine::GlContext> context;
+    std::unique_ptr<engine::GlRenderer> renderer;
+#ifdef TESSALY_ANDROID_HAVE_APP
+    std::unique_ptr<AppDelegate> app;
+#endif
+};
+
+AndroidEngine& state() {
+    static AndroidEngine s;
+    return s;
+}
+
+std::string resolveName(const std::string& name) { return engine::FileUtils::instance().fullPath(name); }
+
+void setUpServices() {
+    engine::Settings::instance().openInWritableFolder();
+    state().flushHook = engine::Director::instance().addFrameEndHook([] { engine::Settings::instance().flush(); });
+    engine::TextureCache::instance().setResolver(resolveName);
+    engine::AudioEngine& audio = engine::AudioEngine::instance();
+    audio.setResolver(resolveName);
+    // No OpenSL ES backend yet: the game runs silent on a device.
+    audio.setBackend(std::make_unique<engine::SilentAudioBackend>());
+    engine::Director::instance().setFramesPerSecond(30);
+}
+
+// Drops the renderer of a lost context and makes one in the context now current, if any.
+void attachRenderer(int width, int height) {
+    AndroidEngine& s = state();
+    engine::Director::instance().setRenderer(nullptr);
+    s.renderer.reset();
+    s.context.reset();  // forgets every GL object of the old context
+    std::string error;
+    s.context = engine::GlContext::adoptCurrent(&error);
+    if (!s.context) {
+        androidLog(LogLevel::Warn, "engine: no GL context (%s); running without a renderer", error.c_str());
+        return;
+    }
+    s.renderer = std::make_unique<engine::GlRenderer>(width, height);
+    engine::Director::instance().setRenderer(s.renderer.get());
+}
+
+void launchGame() {
+#ifdef TESSALY_ANDROID_HAVE_APP
+    AndroidEngine& s = state();
+    s.app = std::make_unique<AppDelegate>();
+    s.app->initGLContextAttrs();
+    if (!s.app->applicationDidFinishLaunching()) androidLog(LogLevel::Error, "engine: the game did not launch");
+#else
+    androidLog(LogLevel::Warn, "engine: this build has no application object; nothing to launch");
+#endif
+}
+
+}  // namespace
+
+void setEnginePaths(const std::string& assetRoot, const std::string& writablePath) {
+    engine::FileUtils& files = engine::FileUtils::instance();
+    if (!assetRoot.empty()) files.setAssetRoot(assetRoot);
+    if (!writablePath.empty() && !files.setWritablePath(writablePath))
+        androidLog(LogLevel::Error, "engine: the writable folder %s cannot be used", writablePath.c_str());
+}
+
+void surfaceCreated(int width, int height) {
+    AndroidEngine& s = state();
+    if (width > 0 && height > 0)
+        engine::Director::instance().setViewSize({static_cast<float>(width), static_cast<float>(height)});
+    if (s.started) {
+        androidLog(LogLevel::Info, "engine: GL context made again; rebuilding the renderer");
+        attachRenderer(width, height);
+        return;
+    }
+    s.started = true;
+    setUpServices();
+    attachRenderer(width, height);
+    launchGame();
+}
+
+void surfaceChanged(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        androidLog(LogLevel::Warn, "engine: surface size %dx%d ignored", width, height);
+        return;
+    }
+    engine::Director::instance().setViewSize({static_cast<float>(width), static_cast<float>(height)});
+    AndroidEngine& s = state();
+    if (s.context) s.context->resize(width, height);
+    if (s.renderer) s.renderer->setViewport(width, height);
+}
+
+void drawFrame() { engine::Director::instance().step(); }
+
+void enterBackground() {
+#ifdef TESSALY_ANDROID_HAVE_APP
+    if (state().app) state().app->applicationDidEnterBackground();
+#endif
+    engine::Director::instance().pause();
+    // The process may be killed while in the background.
+    if (state().started) engine::Settings::instance().flush();
+}
+
+void enterForeground() {
+    engine::Director::instance().resume();
+#ifdef TESSALY_ANDROID_HAVE_APP
+    if (state().app) state().app->applicationWillEnterForeground();
+#endif
+}
+
+bool engineStarted() { return state().started; }
+
+}  // namespace android_host
