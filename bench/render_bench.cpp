@@ -4,6 +4,8 @@
 //   EngineDrawOnly   drawing the frame only (visit, sort, batch, upload, draw) + glFinish
 //   HandWrittenGles2 a minimal hand-written GLES2 loop drawing the same quads in the same runs
 //                    (one program, one vertex upload, one draw per run of a picture) + glFinish
+// Each runs twice: /0 draws the full screen; /1 clips every draw to one pixel (scissor), which
+// leaves the cost of preparing and issuing the draws without the software rasteriser's fill.
 // Draw calls and quads per frame are reported as counters; the ratios to the hand-written loop
 // are printed at the end.
 #include <GLES2/gl2.h>
@@ -93,6 +95,19 @@ World* world() {
     return w;
 }
 
+// Arg 1: every draw clipped to one pixel.
+struct Clip {
+    explicit Clip(const benchmark::State& state) : on(state.range(0) == 1) {
+        if (!on) return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+    }
+    ~Clip() {
+        if (on) glDisable(GL_SCISSOR_TEST);
+    }
+    bool on;
+};
+
 void countFrame(benchmark::State& state) {
     const engine::FrameStats& s = world()->renderer->lastFrameStats();
     state.counters["draw_calls"] = s.drawCalls;
@@ -101,6 +116,7 @@ void countFrame(benchmark::State& state) {
 
 void EngineFrame(benchmark::State& state) {
     if (!world()->renderer) return state.SkipWithError("no headless EGL context");
+    Clip clip(state);
     for (auto _ : state) {
         engine::Director::instance().step();
         glFinish();
@@ -110,6 +126,7 @@ void EngineFrame(benchmark::State& state) {
 
 void EngineDrawOnly(benchmark::State& state) {
     if (!world()->renderer) return state.SkipWithError("no headless EGL context");
+    Clip clip(state);
     for (auto _ : state) {
         engine::Director::instance().drawFrame();
         glFinish();
@@ -206,6 +223,7 @@ void drawHandLoop(HandLoop& h) {
 void HandWrittenGles2(benchmark::State& state) {
     if (!world()->renderer) return state.SkipWithError("no headless EGL context");
     HandLoop& h = *handLoop();
+    Clip clip(state);
     for (auto _ : state) {
         drawHandLoop(h);
         glFinish();
@@ -217,31 +235,39 @@ void HandWrittenGles2(benchmark::State& state) {
     world()->renderer->invalidateState();
 }
 
-BENCHMARK(EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(EngineDrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(HandWrittenGles2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
+BENCHMARK(EngineDrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
+BENCHMARK(HandWrittenGles2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
 
-// Keeps each benchmark's time per iteration, so the ratios can be printed after the table.
+// Keeps each benchmark's time per iteration (or its median over repetitions), so the ratios to
+// the hand-written loop can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        for (const Run& r : runs) {
+            bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if ((single || median) && !r.error_occurred)
+                times_[{r.run_name.function_name, r.run_name.args}] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto hand = times_.find("HandWrittenGles2/min_time:2.000");
-        if (hand == times_.end() || hand->second.first <= 0 || hand->second.second <= 0) return;
-        for (const auto& [name, t] : times_)
-            if (name != hand->first)
-                std::printf("ratio %s / HandWrittenGles2: wall %.2f, main-thread CPU %.2f\n", name.c_str(),
-                            t.first / hand->second.first, t.second / hand->second.second);
+        for (const auto& [key, t] : times_) {
+            auto hand = times_.find({"HandWrittenGles2", key.second});
+            if (key.first == "HandWrittenGles2" || hand == times_.end() || hand->second.first <= 0 ||
+                hand->second.second <= 0)
+                continue;
+            std::printf("ratio %s/%s / HandWrittenGles2/%s: wall %.2f, main-thread CPU %.2f\n", key.first.c_str(),
+                        key.second.c_str(), key.second.c_str(), t.first / hand->second.first,
+                        t.second / hand->second.second);
+        }
     }
 
 private:
-    std::map<std::string, std::pair<double, double>> times_;  // wall, CPU
+    // (function, args) → (wall, CPU)
+    std::map<std::pair<std::string, std::string>, std::pair<double, double>> times_;
 };
 
 }  // namespace
