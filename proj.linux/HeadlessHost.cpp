@@ -46,7 +46,7 @@ int HeadlessHost::run(const Options& options) {
 #endif
     int code = 0;
     {
-        Screenshots shots(options.screenshotDir, [] { return grabFrame(kViewWidth, kViewHeight); });
+        Screenshots shots(options.screenshotDir, [] { return grabFrame(); });
         HostSession session(options, defaultSourceRoot(), shots);
         if (!session.prepare()) {
             std::fprintf(stderr, "tessaly: %s\n", session.error().c_str());
@@ -58,7 +58,7 @@ int HeadlessHost::run(const Options& options) {
             do {
                 session.beforeFrame();
                 director.step();
-                drawHostOverlay(simulated_, kViewWidth, kViewHeight);
+                drawHostOverlay(simulated_);
             } while (session.afterFrame());
             session.printSummary();
             code = session.exitCode();

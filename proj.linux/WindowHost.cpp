@@ -177,7 +177,7 @@ int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHos
 #endif
     int code = 1;
     {
-        Screenshots shots(options.screenshotDir, [&w] { return grabFrame(w.width, w.height); });
+        Screenshots shots(options.screenshotDir, [] { return grabFrame(); });
         HostSession session(options, defaultSourceRoot(), shots);
         EventPump events(w, game, session, simulated);
 #ifdef TESSALY_HOST_HAVE_GL
@@ -197,7 +197,7 @@ int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHos
                 events.poll();
                 session.beforeFrame();
                 director.step();
-                drawHostOverlay(simulated, w.width, w.height);
+                drawHostOverlay(simulated);
                 going = session.afterFrame();
                 SDL_GL_SwapWindow(w.window);
                 if (!options.fast) pace(next);

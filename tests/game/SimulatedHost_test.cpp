@@ -26,6 +26,7 @@ class SimulatedHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Director::instance().reset();
+        Director::instance().setViewSize({960, 640});
         engine::Trace::instance().clear();
         engine::Trace::instance().setRecording(true);
     }
