@@ -24,9 +24,17 @@ void sendToHost(const std::string& json) {
 
 void setHostMessageHandler(std::function<void(const std::string&)> fn) { handler() = std::move(fn); }
 
+// A host text can be as long as the host likes; the trace keeps its head only.
+constexpr std::size_t kTracedHostTextBytes = 4096;
+
 void receiveFromHost(const std::string& json) {
     engine::MainQueue::instance().post([json] {
-        engine::Trace::instance().emit("host_in", {{"json", json}});
+        if (json.size() <= kTracedHostTextBytes) {
+            engine::Trace::instance().emit("host_in", {{"json", json}});
+        } else {
+            engine::Trace::instance().emit("host_in", {{"json", json.substr(0, kTracedHostTextBytes)},
+                                                       {"truncated", static_cast<std::int64_t>(json.size())}});
+        }
         if (handler()) handler()(json);
     });
 }
