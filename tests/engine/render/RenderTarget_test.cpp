@@ -80,6 +80,43 @@ TEST_F(RenderTargetTest, DrawingIntoATargetLeavesTheScreenAlone) {
     EXPECT_EQ(renderer_->currentFramebuffer(), context_->screenFramebuffer());
 }
 
+TEST_F(RenderTargetTest, CustomCommandMayDrawIntoATargetMidFrame) {
+    // z 0 red on the left, z 1 a command drawing a blue node into a target, z 2 green on the right:
+    // the frame around the nested drawing must come out as if it had not happened.
+    struct Painter : engine::Node {
+        RenderTarget* target = nullptr;
+        engine::Node* content = nullptr;
+        void draw(engine::RenderQueue& q, const engine::Affine&, float, engine::Color3B) override {
+            q.addCustom([](void* self) {
+                auto* p = static_cast<Painter*>(self);
+                p->target->drawNode(*p->content, engine::Affine::identity());
+            }, this);
+        }
+    };
+    engine::RefPtr<RenderTarget> target(RenderTarget::create(16, 16));
+    ASSERT_TRUE(target);
+    auto red = picture(10, 10, {255, 0, 0, 255}), green = picture(10, 10, {0, 255, 0, 255});
+    auto blue = picture(4, 4, {0, 0, 255, 255});
+    engine::RefPtr<engine::Node> content(engine::Node::create());
+    for (float corner : {2.0f, 8.0f, 12.0f}) content->addChild(spriteAt(blue.get(), corner, corner));  // more quads than before it
+    auto* painter = engine::make<Painter>();
+    painter->target = target.get();
+    painter->content = content.get();
+    painter->setGlobalZ(1);
+    engine::Sprite* right = spriteAt(green.get(), 500, 300);
+    right->setGlobalZ(2);
+    scene().addChild(spriteAt(red.get(), 100, 300));
+    scene().addChild(painter);
+    scene().addChild(right);
+    drawFrame();
+    EXPECT_TRUE(near(screenPixel(105, 305), {255, 0, 0, 255})) << "got " << describe(screenPixel(105, 305));
+    EXPECT_TRUE(near(screenPixel(505, 305), {0, 255, 0, 255})) << "got " << describe(screenPixel(505, 305));
+    EXPECT_TRUE(near(screenPixel(3, 3), {0, 0, 0, 255})) << "the nested drawing stays off the screen";
+    std::vector<std::uint8_t> px;
+    ASSERT_TRUE(target->readPixels(0, 0, 16, 16, px));
+    EXPECT_TRUE(near(at(px, 16, 3, 3), {0, 0, 255, 255})) << "got " << describe(at(px, 16, 3, 3));
+}
+
 class CaptureTest : public GlTest {
 protected:
     void SetUp() override {
