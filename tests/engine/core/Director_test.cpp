@@ -47,9 +47,10 @@ TEST_F(SceneReplacement, FadeKeepsTheOldSceneRunningAndDestroysItAfter) {
     EXPECT_TRUE(Director::instance().inTransition());
     steps(1);  // 15 frames = 0.5 s after the start
     EXPECT_FALSE(Director::instance().inTransition());
-    const std::vector<std::string> expected = {"A enter@0", "A ready@0", "B enter@3", "A exit@18", "A destroyed@18",
-                                               "B ready@18"};
-    EXPECT_EQ(log, expected);
+    std::string joined;
+    for (const std::string& entry : log) joined += entry + ";";
+    EXPECT_EQ(joined, "A enter@0;A ready@0;B enter@3;A exit@18;A destroyed@18;B ready@18;");
+    Director::instance().reset();  // B logs into `log` as it leaves: let it leave while `log` lives
 }
 
 TEST_F(SceneReplacement, TraceNamesEachSceneAtTheStartOfItsFadeAndWhenReady) {

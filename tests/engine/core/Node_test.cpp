@@ -7,12 +7,22 @@
 namespace {
 using namespace engine;
 
+// Objects made here belong to the release pool until retained; drain it so nothing outlives a test.
+class PoolDrained : public ::testing::Test {
+protected:
+    void TearDown() override { ReleasePool::drain(); }
+};
+using NodeTransform = PoolDrained;
+using NodeLookup = PoolDrained;
+using NodeTree = PoolDrained;
+using SpritePicture = PoolDrained;
+
 void expectNear(Vec2 got, Vec2 want, const char* what) {
     EXPECT_NEAR(got.x, want.x, 1e-3) << what;
     EXPECT_NEAR(got.y, want.y, 1e-3) << what;
 }
 
-TEST(NodeTransform, BoundingBoxIsInTheParentsSpace) {
+TEST_F(NodeTransform, BoundingBoxIsInTheParentsSpace) {
     RefPtr<Node> n(Node::create());
     n->setContentSize({100, 50});
     n->setAnchor({0.5f, 0.5f});
@@ -27,7 +37,7 @@ TEST(NodeTransform, BoundingBoxIsInTheParentsSpace) {
     EXPECT_NEAR(r.size.height, 100, 1e-3);
 }
 
-TEST(NodeTransform, WorldAndNodeSpacesConvertBothWays) {
+TEST_F(NodeTransform, WorldAndNodeSpacesConvertBothWays) {
     RefPtr<Node> root(Node::create());
     Node* parent = Node::create();
     Node* child = Node::create();
@@ -41,7 +51,7 @@ TEST(NodeTransform, WorldAndNodeSpacesConvertBothWays) {
     expectNear(parent->toNodeSpace({120, 105}), {10, 10}, "in the parent's space");
 }
 
-TEST(NodeTransform, LayerScalesAboutItsCentreWithItsCornerAtItsPosition) {
+TEST_F(NodeTransform, LayerScalesAboutItsCentreWithItsCornerAtItsPosition) {
     RefPtr<Layer> layer(Layer::create());
     expectNear(layer->toWorldSpace({0, 0}), {0, 0}, "unscaled corner");
     layer->setScaleY(0.5f);
@@ -49,7 +59,7 @@ TEST(NodeTransform, LayerScalesAboutItsCentreWithItsCornerAtItsPosition) {
     expectNear(layer->toWorldSpace({0, 0}), {0, 160}, "corner moves toward the centre");
 }
 
-TEST(NodeLookup, ByNameByPathAndDepthFirst) {
+TEST_F(NodeLookup, ByNameByPathAndDepthFirst) {
     RefPtr<Node> root(Node::create());
     Node* btns = Node::create();
     Node* grid = Node::create();
@@ -65,7 +75,7 @@ TEST(NodeLookup, ByNameByPathAndDepthFirst) {
     EXPECT_EQ(root->findDescendant("nothing"), nullptr);
 }
 
-TEST(NodeTree, ChildrenDrawInZThenArrivalOrder) {
+TEST_F(NodeTree, ChildrenDrawInZThenArrivalOrder) {
     RefPtr<Node> root(Node::create());
     Node* a = Node::create();
     Node* b = Node::create();
@@ -78,7 +88,7 @@ TEST(NodeTree, ChildrenDrawInZThenArrivalOrder) {
     EXPECT_EQ(order, (std::vector<const Node*>{b, root.get(), a, c}));
 }
 
-TEST(SpritePicture, MissingPictureIsAPlaceholderAndAWarn) {
+TEST_F(SpritePicture, MissingPictureIsAPlaceholderAndAWarn) {
     Trace::instance().clear();
     Trace::instance().setRecording(true);
     RefPtr<Sprite> s(Sprite::create("no/such/picture.png"));
