@@ -1,0 +1,85 @@
+// Splash: cache markers, the splash animation and jingle, the timed move to the title.
+#include "shell/Splash.hpp"
+
+#include "engine/actions/Actions.hpp"
+#include "engine/base/Trace.hpp"
+#include "engine/net/HttpClient.hpp"
+#include "engine/scene/Director.hpp"
+#include "engine/scene/Texture.hpp"
+#include "engine/storage/Settings.hpp"
+#include "engine/timeline/SceneFile.hpp"
+#include "services/SceneCreate.hpp"
+#include "shell/MainMenu.hpp"
+
+// The cross-promotion joins the build in its own time; the splash starts it when it is there.
+#if __has_include("bridge/Promotion.hpp")
+#include "bridge/Promotion.hpp"
+#define TESSALY_GAME_HAVE_PROMOTION 1
+#endif
+
+engine::Scene* Splash::createScene() { return createSceneWithLayer<Splash>("Splash"); }
+
+Splash* Splash::create() { return createSceneLayer<Splash>(); }
+
+bool Splash::init() {
+    if (!loadAd::init()) return false;
+    engine::TextureCache::instance().removeAll();
+
+    // "NULL" stands for nothing cached.
+    engine::Settings& settings = engine::Settings::instance();
+    settings.setString("rulesMetaResponce", "NULL");
+    settings.setString("rulesExitMetaResponce", "NULL");
+    settings.setString("exitImagePath", "NULL");
+    settings.setString("adImagePath", "NULL");
+    settings.setString("newImagePath", "NULL");
+    settings.setBool("laodingImages", true);
+    settings.setBool("downloadAdImageComplete", false);
+    settings.setBool("downloadExitImageComplete", false);
+    settings.setBool("downloadThumbImageComplete", false);
+
+    podiumParticles_ = engine::ParticleSystem::create("particles/onPodium.plist");
+    podiumParticles_->setPosition(480, 270);
+    addChild(podiumParticles_.get(), 6);
+    podiumParticles_->stopSystem();  // fired with the jingle
+
+    splashNode_ = engine::loadSceneFile(kSceneFile);
+    splashTimeline_ = engine::Timeline::load(kSceneFile);
+    splashTimeline_->gotoFrameAndPause(0);
+    splashNode_->setPosition(480, 320);
+    splashNode_->setAnchor({0.5f, 0.5f});
+    addChild(splashNode_.get(), 0);
+    splashNode_->runAction(splashTimeline_.get());
+
+    // Starts the promotion metadata download (the singleton is made on first use).
+#ifdef TESSALY_GAME_HAVE_PROMOTION
+    Promotion::instance()->callForLinks();
+#endif
+
+    // Runs on the splash node, so it counts from the moment the scene enters the stage.
+    splashNode_->runAction(engine::sequence({engine::delay(kLeaveAfterSeconds), engine::callFunc([this] {
+                                                 if (nextSceneRequested_) return;
+                                                 engine::HttpClient::destroyShared();
+                                                 loadNextScene();
+                                             })}));
+    return true;
+}
+
+void Splash::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    runAction(engine::sequence({engine::callFunc([this] { splashTimeline_->play("timeLineSN", false); }),
+                                engine::delay(1.0), engine::callFunc([this] {
+                                    podiumParticles_->resetSystem();
+                                    playEffect(kJingle, false);
+                                }),
+                                engine::delay(1.66)}));
+}
+
+void Splash::loadNextScene() {
+    if (nextSceneRequested_) return;
+    engine::logf("Splash: loading the next scene");
+    nextSceneRequested_ = true;
+    runAction(engine::sequence({engine::delay(kLeaveFadeDelaySeconds), engine::callFunc([this] {
+                                    engine::Director::instance().eventDispatcher().removeAllListeners();
+                                    runScene(MainMenu::createScene());
+                                })}));
+}
