@@ -64,10 +64,14 @@ bool GameStart::isStandIn() const {
 #endif
 }
 
-void GameStart::initGLContextAttrs() {
+GlAttributes GameStart::initGLContextAttrs() {
+    GlAttributes out;
 #ifdef TESSALY_HOST_HAVE_APP
     impl_->app.initGLContextAttrs();
+    const GLContextAttrs& a = requestedGLContextAttrs();
+    out = {a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits, a.stencilBits};
 #endif
+    return out;
 }
 
 bool GameStart::launch() {

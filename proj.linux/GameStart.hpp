@@ -8,6 +8,11 @@
 
 namespace host {
 
+// The GL context the game asks for.
+struct GlAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
 class GameStart {
 public:
     GameStart();
@@ -15,8 +20,8 @@ public:
     GameStart(const GameStart&) = delete;
     GameStart& operator=(const GameStart&) = delete;
 
-    // Before the GL context is made.
-    void initGLContextAttrs();
+    // Before the GL context is made; the answer is what the game asked for.
+    GlAttributes initGLContextAttrs();
     // Builds and runs the first scene.
     bool launch();
     void enterBackground();

@@ -39,17 +39,17 @@ struct Window {
     }
 };
 
-bool openWindow(Window& w, bool fast, std::string* error) {
+bool openWindow(Window& w, const GlAttributes& attrs, bool fast, std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     w.window = SDL_CreateWindow("Tessaly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -224,12 +224,12 @@ int WindowHost::run(const Options& options) {
         return 1;
     }
     GameStart game;
-    game.initGLContextAttrs();
+    GlAttributes attrs = game.initGLContextAttrs();
     int code = 1;
     {
         Window w;
         std::string error;
-        if (!openWindow(w, options.fast, &error)) {
+        if (!openWindow(w, attrs, options.fast, &error)) {
             std::fprintf(stderr, "tessaly: %s (try --headless)\n", error.c_str());
         } else {
             code = runInWindow(options, game, w, simulated_);

@@ -15,15 +15,6 @@
 #include "proj.linux/Screenshots.hpp"
 #include "proj.linux/SimulatedHost.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// Mesa's llvmpipe keeps about 100 bytes from its first draw call to the end of the process; that is
-// the driver's, not ours, so the GL tests keep the leak checker out of their own allocations.
-using IgnoreDriverLeaks = __lsan::ScopedDisabler;
-#else
-struct IgnoreDriverLeaks {};
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,7 +58,6 @@ protected:
         return image.value_or(engine::Image{});
     }
     static constexpr int kWidth = 96, kHeight = 64;
-    IgnoreDriverLeaks ignoreDriverLeaks_;
     std::unique_ptr<engine::GlContext> context_;
     std::unique_ptr<engine::GlRenderer> renderer_;
     host::SimulatedHost simulated_;
