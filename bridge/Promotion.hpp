@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -127,6 +128,8 @@ public:
     // run; "" otherwise (the popups then keep their built-in pictures).
     std::string usablePicture(Picture which) const;
     int finishedDownloads() const { return finished_; }
+    // The title's promotion panel opens at most once per run: true the first time only.
+    bool claimTitlePanel() { return !std::exchange(titlePanelShown_, true); }
 
     // The promotion server's address of a path ("" when the configured base is not http(s)).
     static std::string serverUrl(const char* path);
@@ -157,6 +160,7 @@ private:
     int failures_ = 0;
     bool proRequested_ = false, thumbRequested_ = false, exitRequested_ = false;
     bool metadataParsed_ = false, exitListParsed_ = false;
+    bool titlePanelShown_ = false;
     PromotionMetadata metadata_;
     PromotionExitList exitList_;
     std::string proUrl_, thumbUrl_, exitUrl_;

@@ -116,12 +116,13 @@ void MainMenu::onEnter() {
     addChild(blackBand_.get(), 20);
 
     settings().setBool("bannerAllowed", true);
-    // MAINAD: promoPopup = mainAd::createmainAd(nullptr, this) once bridge/mainAd.hpp lands.
+    if (promoPopup_) promoPopup_->removeFromParent();
+    promoPopup_ = mainAd::createmainAd(nullptr, this);
     settings().setBool("isAdShowing", false);
     settings().setBool("isOnMain", true);
     SendMessageWithParams("hideAd");  // no banner on the title
     setScaleY(1.0f);
-    // MAINAD: addChild(promoPopup, 30).
+    if (promoPopup_) addChild(promoPopup_.get(), mainAd::kLocalZ);
     loadAd::onEnter();
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "bridge/loadAd.hpp"
+#include "bridge/mainAd.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/input/EventDispatcher.hpp"
 #include "engine/particles/ParticleSystem.hpp"
@@ -51,8 +52,7 @@ private:
     void goToMap();
 
     engine::RefPtr<engine::TouchListener> titleListener_;
-    // MAINAD: the promotion popup (promoPopup, built by mainAd::createmainAd) joins here when
-    // bridge/mainAd.hpp lands; until then the title adds nothing in its place.
+    engine::RefPtr<mainAd> promoPopup_;  // the promotion popup, rebuilt at each entry
     engine::RefPtr<engine::Sprite> blackBand_;
     engine::RefPtr<engine::Node> titleRoot_;
     engine::RefPtr<engine::Timeline> titleRootTimeline_;

@@ -1,0 +1,301 @@
+// exitMenu: the exit popup, its two layouts and the helpers the title popup shares with it.
+#include "bridge/exitMenu.hpp"
+
+#include <new>
+
+#include "bridge/NDKHelper.hpp"
+#include "engine/actions/Actions.hpp"
+#include "engine/base/Platform.hpp"
+#include "engine/base/Trace.hpp"
+#include "engine/net/HttpClient.hpp"
+#include "engine/scene/Director.hpp"
+#include "engine/scene/Sprite.hpp"
+#include "engine/scene/Texture.hpp"
+#include "engine/storage/Settings.hpp"
+#include "engine/timeline/SceneFile.hpp"
+
+// --- shared helpers ----------------------------------------------------------------------------
+
+namespace popup {
+
+bool hits(const engine::Node* node, engine::Vec2 world) {
+    if (!node || !node->parent()) return false;
+    for (const engine::Node* n = node; n; n = n->parent()) {
+        if (!n->isVisible()) return false;
+    }
+    return node->boundingBox().containsPoint(node->parent()->toNodeSpace(world));
+}
+
+bool showDownloadedPicture(engine::Sprite* sprite, const std::string& path) {
+    if (!sprite || path.empty()) return false;
+    engine::RefPtr<engine::Texture> picture = engine::TextureCache::instance().loadUncached(path);
+    if (!picture || picture->isPlaceholder() || picture->width() <= 0 || picture->height() <= 0) return false;
+    engine::Size before = sprite->contentSize();
+    float sx = sprite->scaleX(), sy = sprite->scaleY();
+    sprite->setTexture(picture.get());
+    // Fit inside the built-in picture's box, keeping the downloaded picture's proportions.
+    float fit = std::min(before.width / picture->size().width, before.height / picture->size().height);
+    if (before.width <= 0 || before.height <= 0) fit = 1;
+    sprite->setScale(sx * fit, sy * fit);
+    return true;
+}
+
+void restoreBannerAfterClose(loadBanner* popupLayer, loadBanner* scene, bool openedFromTitle) {
+    SendMessageWithParams("showAd");
+    if (scene && popupLayer) popupLayer->setSceneScale(scene);
+    if (openedFromTitle || engine::Settings::instance().getBool("isOnLoading")) {
+        SendMessageWithParams("hideAd");
+        if (scene) scene->setScaleY(1.0f);
+    }
+}
+
+void hideBannerForPopup(engine::Node* scene) {
+    SendMessageWithParams("hideAd");
+    if (scene) scene->setScaleY(1.0f);
+}
+
+}  // namespace popup
+
+// --- ExitPanel ---------------------------------------------------------------------------------
+
+void ExitPanel::load(engine::Node* host, int z, const char* file) {
+    if (root_) root_->removeFromParent();
+    root_ = engine::loadSceneFile(file);
+    timeline_ = engine::Timeline::load(file);
+    root_->setVisible(false);
+    host->addChild(root_.get(), z);
+    root_->runAction(timeline_.get());
+    pictureShown_ = false;
+}
+
+void ExitPanel::buildDefault(engine::Node* host, int z) {
+    load(host, z, kDefaultFile);
+    promotion_ = false;
+    appIds_[0].clear();
+    appIds_[1].clear();
+}
+
+bool ExitPanel::buildPromotion(engine::Node* host, int z, const PromotionExitList& list) {
+    bool usable[2] = {isWellFormedAppId(list.appIds[0]), isWellFormedAppId(list.appIds[1])};
+    if (!usable[0] && !usable[1]) {
+        engine::logf("exit popup: the exit list names no well-formed app id; default layout kept");
+        return false;
+    }
+    load(host, z, kPromotionFile);
+    promotion_ = true;
+    for (int i = 0; i < 2; ++i) {
+        appIds_[i] = usable[i] ? list.appIds[i] : std::string();
+        std::string name = "exitAd_" + std::to_string(i);
+        if (engine::Node* app = root_->childByPath("text/" + name)) {
+            app->setVisible(usable[i]);
+        } else {
+            engine::warn("node", std::string(kPromotionFile) + ":text/" + name);
+        }
+    }
+    refreshPicture();
+    return true;
+}
+
+void ExitPanel::refreshPicture() {
+    if (!promotion_ || pictureShown_ || !Promotion::exists()) return;
+    std::string path = Promotion::instance()->usablePicture(Promotion::Picture::Exit);
+    auto* app = dynamic_cast<engine::Sprite*>(root_->childByPath("text/exitAd_0"));
+    if (path.empty() || !app) return;
+    pictureShown_ = popup::showDownloadedPicture(app, path);
+}
+
+void ExitPanel::playIn() {
+    if (!root_) return;
+    root_->setVisible(true);
+    timeline_->play("exitIn", false);
+}
+
+void ExitPanel::playOut() {
+    if (timeline_) timeline_->play("exitOut", false);
+}
+
+void ExitPanel::hide() {
+    if (root_) root_->setVisible(false);
+}
+
+ExitPanel::Hit ExitPanel::hitAt(engine::Vec2 world) const {
+    if (!root_) return Hit::Outside;
+    engine::Node* text = root_->childByName("text");
+    const std::pair<const char*, Hit> buttons[] = {{"yes", Hit::Yes},         {"no", Hit::No},
+                                                   {"rateus", Hit::RateUs},   {"exitAd_0", Hit::App0},
+                                                   {"exitAd_1", Hit::App1}};
+    for (const auto& [name, hit] : buttons) {
+        if (text && popup::hits(text->childByName(name), world)) return hit;
+    }
+    return popup::hits(text, world) ? Hit::Panel : Hit::Outside;
+}
+
+// --- exitMenu ----------------------------------------------------------------------------------
+
+exitMenu* exitMenu::addTo(loadAd* scene, engine::Menu* menu) {
+    if (!scene) return nullptr;
+    exitMenu* popupLayer = createExitMenu(menu, scene);
+    if (!popupLayer) return nullptr;
+    popupLayer->setGlobalZ(kGlobalZ);
+    scene->addChild(popupLayer, kLocalZ);
+    return popupLayer;
+}
+
+exitMenu* exitMenu::createExitMenu(engine::Menu* menu, loadAd* layer) { return create(menu, layer); }
+
+exitMenu* exitMenu::create(engine::Menu* menu, loadAd* layer) {
+    exitMenu* popupLayer = new (std::nothrow) exitMenu();
+    if (!popupLayer) return nullptr;
+    if (!popupLayer->initWith(menu, layer)) {
+        popupLayer->release();
+        return nullptr;
+    }
+    popupLayer->autorelease();
+    return popupLayer;
+}
+
+bool exitMenu::initWith(engine::Menu* menu, loadAd* layer) {
+    if (!loadAd::init()) return false;
+    setName("exitPopup");
+    layer_ = layer;
+    menu_ = menu;
+    engine::Settings& s = engine::Settings::instance();
+    openedFromTitle_ = s.getBool("isOnMain");
+    engine::logf("exit popup: built (title %d, ad overlay %d, exit picture %d)", openedFromTitle_ ? 1 : 0,
+                 s.getBool("isOnLoading") ? 1 : 0, s.getBool("downloadExitImageComplete") ? 1 : 0);
+    Promotion::instance()->callForLinks();
+    requestExitList();
+    loadDefault();
+
+    touchListener_ = engine::TouchListener::create();
+    touchListener_->swallowTouches = true;
+    touchListener_->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
+    keyListener_ = engine::KeyboardListener::create();
+    keyListener_->onKeyReleased = [this](engine::KeyCode key) {
+        if (key == engine::KeyCode::Back) onBackKey();
+    };
+    // The downloaded exit picture may arrive after the promotion layout.
+    runAction(engine::repeatForever(engine::sequence({engine::delay(0.5), engine::callFunc([this] {
+                                                          panel_.refreshPicture();
+                                                      })})));
+    return true;
+}
+
+void exitMenu::onEnter() {
+    loadAd::onEnter();
+    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    events.addTouchListener(touchListener_.get(), this);
+    events.addKeyboardListener(keyListener_.get(), this);
+}
+
+void exitMenu::onExit() {
+    engine::Director::instance().eventDispatcher().removeListenersOf(this);
+    loadAd::onExit();
+}
+
+void exitMenu::loadDefault() { panel_.buildDefault(this, 0); }
+
+void exitMenu::requestExitList() {
+    std::string url = Promotion::serverUrl(Promotion::kExitListPath);
+    if (url.empty()) return;
+    const Promotion::Limits& limits = Promotion::instance()->limits;
+    engine::HttpRequest request;
+    request.url = url;
+    request.tag = Promotion::kRequestTag;
+    request.connectTimeoutSeconds = limits.connectTimeoutSeconds;
+    request.timeoutSeconds = limits.requestTimeoutSeconds;
+    request.maxBodyBytes = limits.maxBodyBytes;
+    engine::HttpClient* client = engine::HttpClient::shared();
+    engine::WeakRef<exitMenu> self(this);
+    request.onComplete = [self, client](const engine::HttpResponse& response) {
+        if (exitMenu* popupLayer = self.get()) popupLayer->onHttpRequestCompleted(client, &response);
+    };
+    client->send(std::move(request));
+}
+
+void exitMenu::onHttpRequestCompleted(engine::HttpClient*, const engine::HttpResponse* response) {
+    bool answered = response && response->error.empty() && response->status == 200;
+    // The freshest list is this answer; the one the promotion stored stands in when it failed.
+    std::string body = answered ? response->body : engine::Settings::instance().getString("rulesExitMetaResponce");
+    if (!answered) engine::logf("exit popup: no exit list (status %ld)", response ? response->status : 0L);
+    if (body.empty() || body == "NULL") return;
+    if (state_ != State::Closed) {
+        pendingExitList_ = body;  // not while the child is looking at it
+        return;
+    }
+    usePromotionLayout(body);
+}
+
+void exitMenu::usePromotionLayout(const std::string& body) {
+    engine::logf("exit popup: exit list arrived (picture %s)",
+                 engine::Settings::instance().getString("exitImagePath").c_str());
+    panel_.buildPromotion(this, 0, parsePromotionExitList(body));
+}
+
+void exitMenu::open() {
+    if (state_ != State::Closed) return;
+    state_ = State::Open;
+    if (engine::Menu* menu = menu_.get()) menu->setEnabled(false);
+    popup::hideBannerForPopup(layer_.get());
+    panel_.refreshPicture();
+    panel_.playIn();
+}
+
+void exitMenu::close() {
+    if (state_ != State::Open) return;
+    state_ = State::Closing;
+    popup::restoreBannerAfterClose(this, layer_.get(), openedFromTitle_);
+    panel_.playOut();
+    if (engine::Menu* menu = menu_.get()) menu->setEnabled(true);
+    engine::Action* later = engine::sequence({engine::delay(kCloseSeconds), engine::callFunc([this] { finishClose(); })});
+    later->setTag(kCloseTag);
+    runAction(later);
+}
+
+void exitMenu::finishClose() {
+    panel_.hide();
+    state_ = State::Closed;
+    if (!pendingExitList_.empty()) {
+        std::string body = std::move(pendingExitList_);
+        pendingExitList_.clear();
+        usePromotionLayout(body);
+    }
+}
+
+void exitMenu::onBackKey() {
+    if (state_ == State::Closed) {
+        open();
+    } else if (state_ == State::Open) {
+        close();
+    }
+}
+
+bool exitMenu::onTouchBegan(const engine::Touch& touch) {
+    if (state_ == State::Closed) return false;  // not showing: the scene gets the touch
+    if (state_ == State::Closing) return true;  // swallowed while it goes
+    ExitPanel::Hit hit = panel_.hitAt(touch.location);
+    switch (hit) {
+        case ExitPanel::Hit::Yes:
+            engine::logf("exit popup: yes, the application ends");
+            engine::Director::instance().requestExit();
+            break;
+        case ExitPanel::Hit::No:
+        case ExitPanel::Hit::Outside:
+            close();
+            break;
+        case ExitPanel::Hit::RateUs:
+            close();
+            openStorePageOfApp(kOwnAppId);
+            break;
+        case ExitPanel::Hit::App0:
+        case ExitPanel::Hit::App1: {
+            std::string id = panel_.appId(hit == ExitPanel::Hit::App0 ? 0 : 1);
+            close();
+            openStorePageOfApp(id);
+            break;
+        }
+        case ExitPanel::Hit::Panel:
+            break;
+    }
+    return true;
+}
