@@ -400,13 +400,13 @@ IntervalAction* animate(std::vector<RefPtr<Texture>> frames, double frameSeconds
     return make<Animate>(std::move(frames), toMicros(frameSeconds), restoreOriginal);
 }
 
-Action* sequence(std::initializer_list<Action*> steps) {
+IntervalAction* sequence(std::initializer_list<Action*> steps) {
     return make<Sequence>(hold(steps.begin(), steps.end()));
 }
-Action* sequence(const std::vector<Action*>& steps) {
+IntervalAction* sequence(const std::vector<Action*>& steps) {
     return make<Sequence>(hold(steps.data(), steps.data() + steps.size()));
 }
-Action* spawn(std::initializer_list<Action*> parts) { return make<Spawn>(hold(parts.begin(), parts.end())); }
+IntervalAction* spawn(std::initializer_list<Action*> parts) { return make<Spawn>(hold(parts.begin(), parts.end())); }
 Action* repeatForever(Action* action) { return make<Repeat>(action, 0); }
 Action* repeat(Action* action, int times) { return make<Repeat>(action, std::max(1, times)); }
 

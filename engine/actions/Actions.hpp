@@ -37,9 +37,9 @@ IntervalAction* jumpBy(double seconds, Vec2 by, float height, int jumps);
 IntervalAction* animate(std::vector<RefPtr<Texture>> frames, double frameSeconds, bool restoreOriginal = false);
 
 // --- composites ---
-Action* sequence(std::initializer_list<Action*> steps);
-Action* sequence(const std::vector<Action*>& steps);
-Action* spawn(std::initializer_list<Action*> parts);
+IntervalAction* sequence(std::initializer_list<Action*> steps);
+IntervalAction* sequence(const std::vector<Action*>& steps);
+IntervalAction* spawn(std::initializer_list<Action*> parts);
 Action* repeatForever(Action* action);
 Action* repeat(Action* action, int times);
 

@@ -2,10 +2,11 @@
 //
 // Time is virtual. The host calls step() once per frame; frame n starts at n / fps seconds, counted
 // in whole microseconds, so frame times never drift. One step, in order:
-//   1. advance the clock; start a requested scene replacement (`scene` trace event);
+//   1. advance the clock; start a scene replacement requested outside the frame (`scene` event);
 //   2. run the main-thread tasks (host messages, input, HTTP and capture completions);
 //   3. advance node updates and actions (not while paused: every timer freezes);
-//   4. advance the transition; when it ends the old scene leaves and dies (`scene_ready`);
+//   4. advance the transition; when it ends the old scene leaves and dies (`scene_ready`); a
+//      replacement requested during this frame starts now;
 //   5. draw through the renderer, when there is one;
 //   6. drain the release pool; run the frame-end hooks (the settings store saves here).
 // Main thread only.
@@ -57,8 +58,9 @@ public:
     // --- scenes ---
     // The first scene: it enters at once, without a transition.
     void runWithScene(Scene* scene);
-    // Replaces the running scene at the start of the next frame, through a fade of that duration
-    // (0: at once). The old scene keeps running during the fade and dies after it.
+    // Replaces the running scene through a fade of that duration (0: at once), starting after this
+    // frame's actions (or after a running fade). The old scene keeps running during the fade and dies
+    // after it.
     void replaceScene(Scene* scene, Micros fade);
     Scene* runningScene() const { return running_.get(); }
     bool inTransition() const { return static_cast<bool>(outgoing_); }
