@@ -58,14 +58,7 @@ bool mainAd::initWith(engine::Menu* menu, loadAd* layer) {
     sendGet(Promotion::kMetadataPath, &mainAd::onHttpRequestCompleted2);
     sendGet(Promotion::kExitListPath, &mainAd::onHttpRequestCompleted);
     refreshPictures();
-
-    touchListener_ = engine::TouchListener::create();
-    touchListener_->swallowTouches = true;
-    touchListener_->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-    keyListener_ = engine::KeyboardListener::create();
-    keyListener_->onKeyReleased = [this](engine::KeyCode key) {
-        if (key == engine::KeyCode::Back) onBackKey();
-    };
+    makeListeners();
     runAction(engine::sequence({engine::delay(kPromotionDelaySeconds), engine::callFunc([this] {
                                     delayOver_ = true;
                                     maybeShowPromotion();
@@ -74,6 +67,16 @@ bool mainAd::initWith(engine::Menu* menu, loadAd* layer) {
     runAction(engine::repeatForever(
         engine::sequence({engine::delay(0.5), engine::callFunc([this] { refreshPictures(); })})));
     return true;
+}
+
+void mainAd::makeListeners() {
+    touchListener_ = engine::TouchListener::create();
+    touchListener_->swallowTouches = true;
+    touchListener_->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
+    keyListener_ = engine::KeyboardListener::create();
+    keyListener_->onKeyReleased = [this](engine::KeyCode key) {
+        if (key == engine::KeyCode::Back) onBackKey();
+    };
 }
 
 void mainAd::onEnter() {

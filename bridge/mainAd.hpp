@@ -65,6 +65,7 @@ public:
 
 private:
     bool initWith(engine::Menu* menu, loadAd* layer);
+    void makeListeners();
     void sendGet(const char* path, void (mainAd::*handler)(engine::HttpClient*, const engine::HttpResponse*));
     void maybeShowPromotion();
     void applyMetadata(const PromotionMetadata& metadata);
