@@ -11,17 +11,11 @@
 #include "engine/scene/Texture.hpp"
 #include "shell/GameConfig.hpp"
 
-#if __has_include("engine/storage/FileUtils.hpp") && __has_include("engine/storage/Settings.hpp")
 #include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
-#define TESSALY_HOST_HAVE_STORAGE 1
-#endif
-#if __has_include("engine/audio/AudioEngine.hpp") && __has_include("engine/audio/SdlMixerAudioBackend.hpp")
 #include "engine/audio/AudioEngine.hpp"
 #include "engine/audio/SdlMixerAudioBackend.hpp"
 #include "engine/audio/SilentAudioBackend.hpp"
-#define TESSALY_HOST_HAVE_AUDIO 1
-#endif
 
 namespace host {
 namespace {
@@ -47,12 +41,7 @@ std::string firstWith(const std::string& marker, std::initializer_list<std::stri
 }
 
 std::string resolveName(const std::string& name) {
-#ifdef TESSALY_HOST_HAVE_STORAGE
     return engine::FileUtils::instance().fullPath(name);
-#else
-    std::error_code ec;
-    return fs::is_regular_file(name, ec) ? name : std::string();
-#endif
 }
 
 }  // namespace
@@ -79,7 +68,6 @@ bool EngineSetup::init(const Options& options, bool window, std::string* error) 
         return false;
     }
     active_ = true;
-#ifdef TESSALY_HOST_HAVE_STORAGE
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setAssetRoot(result_.assetDir);
     if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) {
@@ -89,9 +77,6 @@ bool EngineSetup::init(const Options& options, bool window, std::string* error) 
     result_.writableDir = files.writablePath();
     engine::Settings::instance().open(result_.writableDir + engine::Settings::kFileName);
     flushHook_ = engine::Director::instance().addFrameEndHook([] { engine::Settings::instance().flush(); });
-#else
-    result_.writableDir = options.dataDir;
-#endif
     engine::TextureCache::instance().setResolver(resolveName);
     setUpAudio(window);
     engine::Director& director = engine::Director::instance();
@@ -102,7 +87,6 @@ bool EngineSetup::init(const Options& options, bool window, std::string* error) 
 }
 
 void EngineSetup::setUpAudio(bool window) {
-#ifdef TESSALY_HOST_HAVE_AUDIO
     engine::AudioEngine& audio = engine::AudioEngine::instance();
     audio.setResolver(resolveName);
     const char* driver = std::getenv("SDL_AUDIODRIVER");
@@ -113,22 +97,14 @@ void EngineSetup::setUpAudio(bool window) {
         audio.setBackend(std::make_unique<engine::SilentAudioBackend>());
         result_.audio = "silent";
     }
-#else
-    (void)window;
-    result_.audio = "none (no audio module in this build)";
-#endif
 }
 
 void EngineSetup::shutdown() {
     if (!active_) return;
     active_ = false;
-#ifdef TESSALY_HOST_HAVE_STORAGE
     engine::Director::instance().removeFrameEndHook(flushHook_);
     engine::Settings::instance().flush();
-#endif
-#ifdef TESSALY_HOST_HAVE_AUDIO
     engine::AudioEngine::instance().reset();
-#endif
 }
 
 }  // namespace host

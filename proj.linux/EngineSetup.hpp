@@ -8,7 +8,7 @@
 //    with no sound device would otherwise put a `warn` into every headless trace;
 //  - the display driver: 30 frames a second, the view size;
 //  - the promotion server address (--promo-url) for the game.
-// Where an engine module is not in the build yet, its part is skipped. Main thread only.
+// Main thread only.
 #pragma once
 
 #include <string>

@@ -1,7 +1,5 @@
-// The game as the host sees it: the application object's four hooks. When the build holds the
-// game's application object (shell/AppDelegate.hpp) these call it; otherwise a small stand-in
-// scene ("HostStandIn") runs, so the host, its options and its scripts work before the game does.
-// Main thread only.
+// The game as the host sees it: the application object's four hooks (shell/AppDelegate.hpp), and
+// the GL attributes it asks for. Main thread only.
 #pragma once
 
 #include <memory>
@@ -26,7 +24,6 @@ public:
     bool launch();
     void enterBackground();
     void enterForeground();
-    bool isStandIn() const;
 
 private:
     struct Impl;

@@ -13,11 +13,8 @@
 #include "proj.linux/HostSession.hpp"
 #include "proj.linux/Screenshots.hpp"
 
-#if __has_include("engine/render/GlContext.hpp") && __has_include("engine/render/GlRenderer.hpp")
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
-#define TESSALY_HOST_HAVE_GL 1
-#endif
 
 namespace host {
 namespace {
@@ -30,7 +27,6 @@ int HeadlessHost::run(const Options& options) {
     game.initGLContextAttrs();
     engine::Director& director = engine::Director::instance();
     director.setViewSize({kViewWidth, kViewHeight});
-#ifdef TESSALY_HOST_HAVE_GL
     std::string reason;
     std::unique_ptr<engine::GlContext> context = engine::GlContext::createHeadless(kViewWidth, kViewHeight, &reason);
     std::unique_ptr<engine::GlRenderer> renderer;
@@ -41,9 +37,6 @@ int HeadlessHost::run(const Options& options) {
         engine::warn("off-screen GL context", reason);
         std::fprintf(stderr, "tessaly: running without a renderer: %s\n", reason.c_str());
     }
-#else
-    engine::warn("off-screen GL context", "no render module in this build");
-#endif
     int code = 0;
     {
         Screenshots shots(options.screenshotDir, [] { return grabFrame(); });
@@ -68,10 +61,8 @@ int HeadlessHost::run(const Options& options) {
     director.reset();
     director.setRenderer(nullptr);
     engine::TextureCache::instance().removeAll();
-#ifdef TESSALY_HOST_HAVE_GL
     renderer.reset();
     context.reset();
-#endif
     return code;
 }
 

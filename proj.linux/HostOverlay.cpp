@@ -8,14 +8,10 @@
 #include "engine/scene/Texture.hpp"
 #include "proj.linux/SimulatedHost.hpp"
 
-#if __has_include("engine/render/GlRenderer.hpp") && __has_include("engine/render/ScreenCapture.hpp")
 #include "engine/render/GlRenderer.hpp"
 #include "engine/render/ScreenCapture.hpp"
-#define TESSALY_HOST_HAVE_GL 1
-#endif
 
 namespace host {
-#ifdef TESSALY_HOST_HAVE_GL
 namespace {
 
 // A rectangle in design space (origin bottom-left), opaque.
@@ -56,9 +52,5 @@ std::optional<engine::Image> grabFrame() {
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // the screen is opaque
     return image;
 }
-#else
-void drawHostOverlay(const SimulatedHost&) {}
-std::optional<engine::Image> grabFrame() { return std::nullopt; }
-#endif
 
 }  // namespace host

@@ -5,14 +5,8 @@
 
 #include "engine/scene/Director.hpp"
 #include "shell/LevelRegistry.hpp"
-#if __has_include("engine/audio/AudioEngine.hpp")
 #include "engine/audio/AudioEngine.hpp"
-#define TESSALY_HOST_HAVE_AUDIO 1
-#endif
-#if __has_include("engine/storage/Settings.hpp")
 #include "engine/storage/Settings.hpp"
-#define TESSALY_HOST_HAVE_SETTINGS 1
-#endif
 
 namespace host {
 
@@ -29,12 +23,8 @@ bool startLevel(int level, std::string* problem) {
     }
     engine::Director& director = engine::Director::instance();
     director.eventDispatcher().removeAllListeners();
-#ifdef TESSALY_HOST_HAVE_AUDIO
     engine::AudioEngine::instance().stopAllEffects();
-#endif
-#ifdef TESSALY_HOST_HAVE_SETTINGS
     engine::Settings::instance().setInt("cLevel", level - 1);
-#endif
     director.replaceScene(scene, kLevelFade);
     std::fprintf(stderr, "tessaly: starting level %d (%s)\n", level, entry->className.c_str());
     return true;

@@ -79,6 +79,26 @@ Vec2 rubPoint(const engine::Rect& box, int i) {
     return {box.midX() + 0.35f * box.size.width * fx, box.midY() + 0.35f * box.size.height * fy};
 }
 
+// The touches of a gesture, one per frame: `a` is the step's node box, `b` the other one.
+std::vector<TouchOp> touchesFor(const ScriptStep& step, const engine::Rect& a, const engine::Rect& b) {
+    std::vector<TouchOp> ops;
+    if (step.kind == ScriptStep::Kind::Tap) return {{TouchOp::Began, a.center()}, {TouchOp::Ended, a.center()}};
+    if (step.kind == ScriptStep::Kind::Drag) {
+        ops.push_back({TouchOp::Began, a.center()});
+        for (int i = 1; i <= step.count; ++i) {
+            float f = static_cast<float>(i) / static_cast<float>(step.count);
+            ops.push_back({TouchOp::Moved, a.center() + (b.center() - a.center()) * f});
+        }
+        ops.push_back({TouchOp::Ended, b.center()});
+        return ops;
+    }
+    // A rub: the step's node is the surface, "from" where the finger goes down.
+    ops.push_back({TouchOp::Began, b.center()});
+    for (int i = 0; i < step.count; ++i) ops.push_back({TouchOp::Moved, rubPoint(a, i)});
+    ops.push_back({TouchOp::Ended, rubPoint(a, step.count - 1)});
+    return ops;
+}
+
 std::string sceneName() {
     engine::Scene* scene = Director::instance().runningScene();
     return scene ? scene->className() : std::string("(none)");
@@ -296,18 +316,7 @@ ScriptRunner::Progress ScriptRunner::startGesture() {
     engine::Rect a, b;
     if (!locate(step.target, a)) return Progress::Failed;
     if (step.kind != ScriptStep::Kind::Tap && !locate(step.other, b)) return Progress::Failed;
-    if (step.kind == ScriptStep::Kind::Tap) {
-        m.ops = {{TouchOp::Began, a.center()}, {TouchOp::Ended, a.center()}};
-    } else if (step.kind == ScriptStep::Kind::Drag) {
-        m.ops.push_back({TouchOp::Began, a.center()});
-        for (int i = 1; i <= step.count; ++i)
-            m.ops.push_back({TouchOp::Moved, a.center() + (b.center() - a.center()) * (static_cast<float>(i) / static_cast<float>(step.count))});
-        m.ops.push_back({TouchOp::Ended, b.center()});
-    } else {  // rub: the target is the surface, "from" where the finger goes down
-        m.ops.push_back({TouchOp::Began, b.center()});
-        for (int i = 0; i < step.count; ++i) m.ops.push_back({TouchOp::Moved, rubPoint(a, i)});
-        m.ops.push_back({TouchOp::Ended, rubPoint(a, step.count - 1)});
-    }
+    m.ops = touchesFor(step, a, b);
     m.gestureReady = true;
     return Progress::Done;
 }

@@ -18,11 +18,8 @@
 #include "proj.linux/Screenshots.hpp"
 #include "proj.linux/SimulatedHost.hpp"
 
-#if __has_include("engine/render/GlContext.hpp") && __has_include("engine/render/GlRenderer.hpp")
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
-#define TESSALY_HOST_HAVE_GL 1
-#endif
 
 namespace host {
 namespace {
@@ -160,11 +157,25 @@ void pace(Clock::time_point& next) {
     if (next > now) std::this_thread::sleep_until(next);
 }
 
+void runFrames(const Options& options, Window& w, EventPump& events, HostSession& session, SimulatedHost& simulated) {
+    engine::Director& director = engine::Director::instance();
+    Clock::time_point next = Clock::now();
+    bool going = true;
+    while (going) {
+        events.poll();
+        session.beforeFrame();
+        director.step();
+        drawHostOverlay(simulated);
+        going = session.afterFrame();
+        SDL_GL_SwapWindow(w.window);
+        if (!options.fast) pace(next);
+    }
+}
+
 // The engine context and renderer on the window's context, then the frame loop.
 int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHost& simulated) {
     engine::Director& director = engine::Director::instance();
     director.setViewSize({static_cast<float>(w.width), static_cast<float>(w.height)});
-#ifdef TESSALY_HOST_HAVE_GL
     std::string reason;
     std::unique_ptr<engine::GlContext> context = engine::GlContext::adoptCurrent(&reason);
     std::unique_ptr<engine::GlRenderer> renderer;
@@ -174,34 +185,21 @@ int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHos
     } else {
         std::fprintf(stderr, "tessaly: drawing nothing: %s\n", reason.c_str());
     }
-#endif
     int code = 1;
     {
         Screenshots shots(options.screenshotDir, [] { return grabFrame(); });
         HostSession session(options, defaultSourceRoot(), shots);
         EventPump events(w, game, session, simulated);
-#ifdef TESSALY_HOST_HAVE_GL
         events.onResize = [&](int width, int height) {
             if (context) context->resize(width, height);
             if (renderer) renderer->setViewport(width, height);
         };
-#endif
         if (!session.prepare()) {
             std::fprintf(stderr, "tessaly: %s\n", session.error().c_str());
         } else if (!game.launch()) {
             std::fprintf(stderr, "tessaly: the game did not start\n");
         } else {
-            Clock::time_point next = Clock::now();
-            bool going = true;
-            while (going) {
-                events.poll();
-                session.beforeFrame();
-                director.step();
-                drawHostOverlay(simulated);
-                going = session.afterFrame();
-                SDL_GL_SwapWindow(w.window);
-                if (!options.fast) pace(next);
-            }
+            runFrames(options, w, events, session, simulated);
             session.printSummary();
             code = session.exitCode();
         }
@@ -209,10 +207,8 @@ int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHos
     director.reset();
     director.setRenderer(nullptr);
     engine::TextureCache::instance().removeAll();
-#ifdef TESSALY_HOST_HAVE_GL
     renderer.reset();
     context.reset();
-#endif
     return code;
 }
 
