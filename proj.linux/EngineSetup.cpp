@@ -9,6 +9,9 @@
 
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Texture.hpp"
+#include "bridge/HostChannel.hpp"
+#include "bridge/NDKHelper.hpp"
+#include "engine/net/HttpClient.hpp"
 #include "shell/GameConfig.hpp"
 
 #include "engine/storage/FileUtils.hpp"
@@ -83,6 +86,8 @@ bool EngineSetup::init(const Options& options, bool window, std::string* error) 
     director.setFramesPerSecond(30);
     director.setViewSize({960, 640});
     if (options.promoUrl) setPromotionBaseUrl(*options.promoUrl);
+    // Host replies (from the simulated host or a script) reach the message bridge on the main thread.
+    setHostMessageHandler(handleHostMessageText);
     return true;
 }
 
@@ -103,6 +108,8 @@ void EngineSetup::shutdown() {
     if (!active_) return;
     active_ = false;
     engine::Director::instance().removeFrameEndHook(flushHook_);
+    setHostMessageHandler(nullptr);
+    engine::HttpClient::destroyShared();  // the worker stops before the queue and the trace go
     engine::Settings::instance().flush();
     engine::AudioEngine::instance().reset();
 }
