@@ -1,0 +1,209 @@
+// LevelScene: the skeleton every level scene and the level map are built on (engine layer →
+// loadBanner → Animations → loadAd → LevelScene → the level class).
+//
+// It does, once for all of them: creation (create / createScene), the common initialiser (texture
+// purge, accelerometer, the swallowing touch listener, the black band above the design area, the
+// interstitial, the shared particle systems, the main scene file with its two timelines, the home,
+// next and capture buttons, the photo frame, the hint hand), entering the stage (buttons, sound
+// button, particles, scene root, exit popup), the intro voice, the common head of the touch
+// handlers (gate, tap burst and finger trail, home, next, capture), the photo path with its
+// completion onScreenShot, the fly-to-target routine updateTexture, and the end of a level with
+// the LevelUp overlay. What differs between scenes is data: its row of the departures table
+// (services/LevelLayout.hpp). A level adds its own build, opening sequence and touch logic through
+// the hooks below; docs/level-skeleton.md shows the pattern.
+//
+// Every member starts at zero, false or null through its declaration (no memory is cleared: the
+// class has virtual functions and strings). Main thread only.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bridge/loadAd.hpp"
+#include "engine/base/Ref.hpp"
+#include "engine/input/EventDispatcher.hpp"
+#include "engine/particles/ParticleSystem.hpp"
+#include "engine/scene/Sprite.hpp"
+#include "engine/timeline/Timeline.hpp"
+#include "services/LevelLayout.hpp"
+#include "services/SceneCreate.hpp"
+
+class LevelUp;
+
+// Where a touch is: `layer` in the scene layer's own space (buttons and the nodes of sceneRoot are
+// tested there, so hits stay right while a banner squashes the layer), `world` in design space.
+struct TouchPoint {
+    engine::Vec2 layer;
+    engine::Vec2 world;
+};
+
+class LevelScene : public loadAd {
+public:
+    static constexpr const char* kPhotoFile = "GalleryImageName.png";
+    static constexpr const char* kSelectionSound = "sounds/selection.mp3";
+    static constexpr const char* kMusic = "bg.mp3";
+    static constexpr double kPhotoToSnapshotSeconds = 3.5;
+    static constexpr double kFailedPhotoSeconds = 0.2;
+
+    // create() and createScene() of a level class: `static X* create() { return
+    // LevelScene::create<X>(); }` and `static engine::Scene* createScene() { return
+    // LevelScene::createScene<X>(); }`.
+    template <class Level>
+    static Level* create() {
+        return createSceneLayer<Level>();
+    }
+    template <class Level>
+    static engine::Scene* createScene() {
+        return createSceneWithLayer<Level>(levelLayout(Level::kLayoutRow).className);
+    }
+
+    // --- hooks the engine calls ---
+    // The common initialiser, then buildLevel(). False when either fails.
+    bool init() final;
+    void onEnter() override;
+    // The intro voice, then startLevel().
+    void onEnterTransitionDidFinish() override;
+    // The common head, then levelTouchBegan().
+    virtual bool onTouchBegan(const engine::Touch& touch);
+    virtual void onTouchMoved(const engine::Touch& touch);
+    virtual void onTouchEnded(const engine::Touch& touch);
+    void onTouchCancelled(const engine::Touch& touch) { onTouchEnded(touch); }
+    void onAcceleration(const engine::Acceleration&) {}
+
+    // --- shared routines ---
+    // Fly-to-target: a copy of `picture` flies from `from` to `to`, which then shows it; the gate
+    // stays closed until the level's itemArrived() opens it.
+    void updateTexture(int value, const std::string& picture, engine::Sprite* from, engine::Sprite* to, int extra);
+    // The photo path: hides the buttons and captures the screen into kPhotoFile; onScreenShot
+    // follows on a later frame.
+    void takePhoto();
+    void onScreenShot(bool succeeded, const std::string& file);
+    // The end of a level with the overlay (number from the row); returns the overlay.
+    LevelUp* endWithOverlay();
+    // Home and next, as the touch head does them.
+    void goHome();
+    void goNext();
+    // The clean-up before every change away from this scene: every listener of the dispatcher
+    // removed, the scene's actions and all effects stopped, the selection sound.
+    void leaveScene();
+
+    // --- what a level uses ---
+    const LevelLayout& layout() const { return *layout_; }
+    engine::Node* sceneRoot() const { return sceneRoot_.get(); }
+    engine::Timeline* sceneTimelineA() const { return sceneTimelineA_.get(); }
+    engine::Timeline* sceneTimelineB() const { return sceneTimelineB_.get(); }
+    engine::Sprite* homeButton() const { return homeButton_.get(); }
+    engine::Sprite* nextButton() const { return nextButton_.get(); }
+    // Null where the row has no capture button. Level 10 replaces it with the overlay's.
+    engine::Node* captureButton() const { return captureButton_.get(); }
+    void setCaptureButton(engine::Node* button) { captureButton_ = button; }
+    engine::Node* photoFrame() const { return photoFrame_.get(); }
+    engine::Timeline* photoFrameTimeline() const { return photoFrameTimeline_.get(); }
+    engine::Sprite* photoSprite() const { return photoSprite_; }
+    engine::Node* hintHand() const { return hintHand_; }
+    // Never null: without a hint hand it is a timeline that no node runs.
+    engine::Timeline* hintTimeline() const { return hintTimeline_.get(); }
+    engine::Node* touchLoc() const { return touchLoc_; }
+    engine::Node* dumy() const { return dumy_; }
+    engine::Sprite* blackBand() const { return blackBand_.get(); }
+    engine::Node* exitPopup() const { return exitPopup_.get(); }
+    // Null where the row does not build that system.
+    engine::ParticleSystem* particle(Fx fx) const { return particles_[static_cast<std::size_t>(fx)].get(); }
+    // Restarts a shared system (at `at`, in the layer's space, when given); nothing where it is absent.
+    void fire(Fx fx);
+    void fire(Fx fx, engine::Vec2 at);
+    void stop(Fx fx);
+    // The hint hand plays a named looping animation (it points at the next thing to touch).
+    void pointHint(const std::string& animation);
+
+    // A node of sceneRoot by name (a direct child, else anywhere below); null with a `warn`.
+    engine::Node* findNode(const std::string& name) const;
+    // The same without the `warn`, for nodes a scene may lack.
+    engine::Node* findOptionalNode(const std::string& name) const;
+    // A timeline of `file` run by `node` (when there is one) from the moment the scene is on stage;
+    // never null.
+    engine::Timeline* runTimeline(engine::Node* node, const std::string& file);
+    // `node` runs `action` once the scene is on stage (at once when it is).
+    void startWhenOnStage(engine::Node* node, engine::Action* action);
+    // A random non-negative number, the game's one source of random choices.
+    static long random();
+
+protected:
+    explicit LevelScene(int layoutRow);
+    // A scene on a row of its own (which must outlive it): tests, and scenes beyond the table.
+    explicit LevelScene(const LevelLayout& layout) : layout_(&layout) {}
+
+    // The level's own build, after the common initialiser; false fails create().
+    virtual bool buildLevel() { return true; }
+    // The level's opening sequence, when the entry transition has finished (after the intro voice).
+    virtual void startLevel() {}
+    // A level's own reason to refuse touches (a busy flag), asked right after the gate.
+    virtual bool isBusy() const { return false; }
+    // The level's part of the touch handlers, after the common head; the result claims the touch.
+    virtual bool levelTouchBegan(const TouchPoint& at) {
+        (void)at;
+        return true;
+    }
+    virtual void levelTouchMoved(const TouchPoint& at) { (void)at; }
+    virtual void levelTouchEnded(const TouchPoint& at) { (void)at; }
+    // The level's part of the fly-to-target arrival (it opens the gate again).
+    virtual void itemArrived(int value, const std::string& picture, engine::Sprite* to, int extra) {
+        (void)value, (void)picture, (void)to, (void)extra;
+    }
+    // What the photo path hides (and a failed capture shows again).
+    virtual std::vector<engine::Node*> photoHiddenNodes() const;
+    // After a successful capture: "snap" with the new photo, and 3.5 s later the snapshot scene.
+    virtual void photoTaken(const std::string& path);
+    // After a failed capture: 0.2 s later the scene is back as it was before the photo.
+    virtual void photoFailed();
+
+    // The touch in both spaces.
+    TouchPoint touchPoint(const engine::Touch& touch) const;
+    // The common head: true when the touch may go on to the level's logic.
+    bool touchHead(const TouchPoint& at);
+    // Puts the photo frame's picture on "pic", fitted to the design area.
+    void showPhoto(engine::Texture* photo);
+    // Undoes what takePhoto() hid: buttons, sound button, layer scale, gate.
+    void restoreAfterPhoto();
+
+private:
+    bool buildCommon();
+    void buildParticles();
+    void buildButtons();
+    void buildPhotoFrame();
+    void findCommonNodes();
+    void enterStage();
+    void addExitPopup();
+    void toSnapshotScene();
+    void flyItem(engine::Vec2 a, engine::Vec2 b, const std::string& picture, engine::Sprite* to, int value, int extra);
+    void landItem(engine::WeakRef<engine::Sprite> target, engine::WeakRef<engine::Sprite> flying, std::string picture,
+                  int value, int extra);
+
+    const LevelLayout* layout_ = nullptr;
+    engine::RefPtr<engine::TouchListener> touchListener_;
+    engine::WeakRef<engine::Node> exitPopup_;
+    engine::RefPtr<engine::Sprite> blackBand_;
+    engine::RefPtr<engine::Node> sceneRoot_;
+    engine::RefPtr<engine::Timeline> sceneTimelineA_;
+    engine::RefPtr<engine::Timeline> sceneTimelineB_;
+    engine::RefPtr<engine::Sprite> homeButton_;
+    engine::RefPtr<engine::Sprite> nextButton_;
+    engine::RefPtr<engine::Node> captureButton_;
+    engine::RefPtr<engine::Node> photoFrame_;
+    engine::RefPtr<engine::Timeline> photoFrameTimeline_;
+    engine::Sprite* photoSprite_ = nullptr;  // "frame"/"pic" of photoFrame
+    engine::Node* hintHand_ = nullptr;       // the nodes below belong to sceneRoot
+    engine::RefPtr<engine::Timeline> hintTimeline_;
+    engine::Node* touchLoc_ = nullptr;
+    engine::Node* dumy_ = nullptr;
+    std::array<engine::RefPtr<engine::ParticleSystem>, kFxCount> particles_;
+    bool onStage_ = false;
+    std::vector<std::pair<engine::WeakRef<engine::Node>, engine::RefPtr<engine::Action>>> waitingForStage_;
+
+    // What takePhoto() changed, so a failed capture can undo it.
+    std::vector<std::pair<engine::WeakRef<engine::Node>, bool>> photoHidden_;
+    float photoScaleX_ = 1.0f;
+    float photoScaleY_ = 1.0f;
+};

@@ -1,0 +1,27 @@
+// Where the game's scene changes lead, in one place: the title, the level map, the ten levels, the
+// snapshot scene, and the exit popup every scene adds when it enters the stage.
+//
+// The scenes are called directly by class (so the linker keeps every level in the program). A
+// level whose class is not in this build yet leads to the "coming soon" scene (shell/ComingSoon),
+// which says so, traces a `warn` and returns to the map; likewise the title and the exit popup
+// are skipped with a log line until they are in the build. Main thread only.
+#pragma once
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+class loadAd;
+
+engine::Scene* createTitleScene();
+engine::Scene* createMapScene();
+// Level 1 … 10. Any other number asks for a level that does not exist: logged, and the level map
+// comes instead (the day is over).
+engine::Scene* createLevelScene(int level);
+engine::Scene* createSnapshotScene();
+// True when the level's class is in this build.
+bool levelInBuild(int level);
+
+// The exit popup on `scene` (global z 10, local z 30), as every scene adds it on entering the
+// stage; null while the popup is not in the build.
+engine::Node* addExitPopup(loadAd* scene);
