@@ -51,11 +51,14 @@ TEST_F(MainMenuTest, IntroPlaysWelcomeThenMakesTheTitleTappable) {
 
 TEST_F(MainMenuTest, PlayWorksBeforeTheIntroEnds) {
     MainMenu* title = showTitle();
+    engine::RefPtr<MainMenu> keep(title);  // the title leaves for the map; it is looked at afterwards
     stepTo(5);
     tapNode("playBtn");
     EXPECT_EQ(logsContaining("MainMenu: play: changing to GamePlaySceneSelection"), 1u);
     EXPECT_TRUE(title->isMenuBusy());
-    EXPECT_EQ(engine::Director::instance().eventDispatcher().listenerCount(), 0u) << "every listener goes before the change";
+    // The title's listeners go before the change; the level map, built for it, has added its own two
+    // (touch and accelerometer) since.
+    EXPECT_EQ(engine::Director::instance().eventDispatcher().listenerCount(), 2u) << "every listener goes before the change";
     EXPECT_EQ(effects("sounds/selection.mp3"), 2u);
     EXPECT_FALSE(engine::Settings::instance().getBool("firstLoad", true));
     EXPECT_FALSE(engine::Settings::instance().getBool("isOnMain", true));
