@@ -1,0 +1,395 @@
+// Level 2, breakfast: the playthrough script from the entry to the overlay, with the state table
+// (the time from each tap to its next target), the sounds of every tap and the hint hand checked in
+// the trace; and the edge cases of the chain: touches before the walk is on, taps on anything but
+// the current target, the sandwich counting as the phone (not the other way round), the tool
+// buttons tested in the space of "grid" whether the strip is in or out, next and home cutting the
+// chain short, and nothing left to tap after the level end.
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Trace.hpp"
+#include "game/GameSceneFixture.hpp"
+#include "levels/GamePlaySceneEating.hpp"
+#include "proj.linux/ScriptRunner.hpp"
+#include "shell/ComingSoon.hpp"
+#include "shell/LevelUp.hpp"
+#include "shell/Navigation.hpp"
+
+namespace {
+
+using engine::Vec2;
+using Level = GamePlaySceneEating;
+
+int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 30 - 1e-6)); }
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return "[" + out + "]";
+}
+
+// --- what the design says ---
+
+// The current target after each tap, and how long after the tap it becomes the target.
+struct Transition {
+    const char* from;
+    const char* to;
+    double seconds;
+};
+const std::vector<Transition> kStateTable = {
+    {"entry", "tool 0", 2.0},
+    {"tool 0", "toaster 0", 0.66},     {"toaster 0", "toaster 1", 0.667}, {"toaster 1", "toaster 2", 0.667},
+    {"toaster 2", "toaster 3", 4.0},   {"toaster 3", "tool 1", 2.66},
+    {"tool 1", "stove 0", 0.66},       {"stove 0", "stove 1", 2.994},     {"stove 1", "stove 2", 2.99},
+    {"stove 2", "tool 2", 3.994},
+    {"tool 2", "tea 0", 0.66},         {"tea 0", "tea 1", 2.85},          {"tea 1", "tea 2", 2.85},
+    {"tea 2", "tea 3", 2.85},          {"tea 3", "tool 3", 5.33},
+    {"tool 3", "sandwich 0", 0.66},    {"sandwich 0", "sandwich 1", 1.32}, {"sandwich 1", "tool 4", 4.0},
+    {"tool 4", "phone 0", 0.66},       {"phone 0", "phone 1", 0.99},      {"phone 1", "sandwich 2", 1.17},
+    {"sandwich 2", "phone 2", 1.32},   {"phone 2", "level end", 4.83},
+};
+
+// The sounds from each tap (or the entry) to the next one, as "<seconds> <file>"; "praise" is any
+// "sounds/success_" + n + ".mp3", "(loop)" a looping effect, "(stop all)" every effect stopped.
+const std::map<std::string, std::vector<std::string>> kSounds = {
+    {"entry", {"0 play_1.mp3", "1.33 move_sound.mp3", "1.66 move_sound.mp3", "1.99 move_sound.mp3"}},
+    {"tool 0", {"0 pick.mp3", "0 jump_0.mp3"}},
+    {"toaster 0", {"0 jump_0.mp3"}},
+    {"toaster 1", {"0 jump_0.mp3", "0.667 praise"}},
+    {"toaster 2", {"0 pick.mp3", "1 toast-maker.mp3 (loop)", "4 (stop all)"}},
+    {"toaster 3", {"0.66 move_sound.mp3", "0.66 praise", "1.66 move_sound.mp3", "1.66 toast-button-clicked.mp3",
+                   "1.66 jump_0.mp3", "2.66 fry-egg-clicked.mp3"}},
+    {"tool 1", {"0 pick.mp3", "0 jump_0.mp3"}},
+    {"stove 0", {"0.66 oil-drop.mp3 (loop)", "0.66 praise", "2.994 (stop all)"}},
+    {"stove 1", {"0.66 egg-crack.mp3", "0.99 oil-drop.mp3", "2.99 praise"}},
+    {"stove 2", {"0 stove-2.mp3 (loop)", "2.994 (stop all)", "2.994 praise", "2.994 jump_0.mp3",
+                 "3.994 tea-button-clicked.mp3"}},
+    {"tool 2", {"0 pick.mp3", "0 jump_0.mp3"}},
+    {"tea 0", {"0.66 pouring-liquid.mp3"}},
+    {"tea 1", {"0.66 pouring-liquid.mp3"}},
+    {"tea 2", {"0 jump_0.mp3", "0 pick.mp3", "0.66 ice-cube.mp3", "2.85 praise"}},
+    {"tea 3", {"0 jump_0.mp3", "0 pick.mp3", "4.33 praise", "4.33 jump_0.mp3"}},
+    {"tool 3", {"0 pick.mp3", "0 jump_0.mp3"}},
+    {"sandwich 0", {"0 pick.mp3", "0.66 eat_1.mp3"}},
+    {"sandwich 1", {"0 pick.mp3", "1 drink.mp3", "3 jump_0.mp3"}},
+    {"tool 4", {"0 pick.mp3", "0 jump_0.mp3"}},
+    {"phone 0", {"0 pick.mp3", "0.33 cell-phone-1.mp3"}},
+    {"phone 1", {"0 pick.mp3", "0.66 jump_0.mp3"}},
+    {"sandwich 2", {"0 pick.mp3", "0.66 eat_1.mp3", "0.66 while-eating (2).mp3"}},
+    {"phone 2", {"0.66 cell-phone-2.mp3", "4.83 praise"}},  // the praise of the level end
+};
+
+// Where the hint hand points as each station step becomes the target.
+const std::map<std::string, std::string> kHints = {
+    {"toaster 0", "ani_5"},  {"toaster 1", "ani_5"},  {"toaster 2", "ani_6"},  {"toaster 3", "ani_7"},
+    {"stove 0", "ani_8"},    {"stove 1", "ani_9"},    {"stove 2", "ani_10"},
+    {"tea 0", "ani_11"},     {"tea 1", "ani_12"},     {"tea 2", "ani_13"},     {"tea 3", "ani_14"},
+    {"sandwich 0", "ani_15"}, {"sandwich 1", "ani_16"}, {"sandwich 2", "ani_15"},
+    {"phone 0", "ani_17"},   {"phone 1", "ani_17"},   {"phone 2", "ani_18"},
+};
+
+// --- reading the trace ---
+
+// The chain as the trace tells it: the entry, each tap, each new target and the level end.
+struct Moment {
+    enum Kind { Entry, Tapped, Ready, End } kind;
+    std::string target;
+    std::uint64_t frame;
+};
+
+std::vector<Moment> chainMoments() {
+    std::vector<Moment> out;
+    for (const engine::TraceEvent& e : engine::Trace::instance().events()) {
+        if (e.ev == "scene_ready" && e["name"].asString() == "GamePlaySceneEating") out.push_back({Moment::Entry, "entry", e.frame});
+        if (e.ev != "log") continue;
+        const std::string text = e["text"].asString();
+        if (startsWith(text, "target tapped: ")) out.push_back({Moment::Tapped, text.substr(15), e.frame});
+        else if (startsWith(text, "target ready: ")) out.push_back({Moment::Ready, text.substr(14), e.frame});
+        else if (startsWith(text, "level end: ")) out.push_back({Moment::End, "level end", e.frame});
+    }
+    return out;
+}
+
+std::string soundAt(const engine::TraceEvent& e, std::uint64_t from) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(e.frame - from) / 30.0);
+    if (e.ev == "effect_stop_all") return std::string(seconds) + " (stop all)";
+    std::string file = e["file"].asString();
+    if (startsWith(file, "sounds/success_")) file = "praise";
+    return std::string(seconds) + " " + file + (e["loop"].asBool() ? " (loop)" : "");
+}
+
+// The sounds of the design line, in whole frames as the trace has them.
+std::vector<std::string> inFrames(const std::vector<std::string>& sounds) {
+    std::vector<std::string> out;
+    for (const std::string& s : sounds) {
+        std::size_t space = s.find(' ');
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", framesFor(std::stod(s.substr(0, space))) / 30.0);
+        out.push_back(seconds + s.substr(space));
+    }
+    return out;
+}
+
+}  // namespace
+
+class EatingTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        settings().setBool("soundState", true);  // as the launch leaves it: the music is on
+        start(Level::createScene());
+        level_ = runningLayer<Level>();
+        ASSERT_NE(level_, nullptr) << "expected the level's layer in its scene";
+        entryFrame_ = director().frame() - 1;  // the entry finished before the first step
+    }
+
+    Level& level() const { return *level_; }
+    engine::Node* node(const std::string& path) const {
+        engine::Node* found = level_->sceneRoot()->childByPath(path);
+        EXPECT_NE(found, nullptr) << "expected a node " << path << " in eating.csb";
+        return found;
+    }
+    void tapNode(const std::string& path) { tap(onScreen(node(path))); }
+
+    // The node a target is tapped on.
+    static std::string nodeOf(const std::string& target) {
+        static const std::map<std::string, std::string> stations = {
+            {"toaster", "toster"}, {"stove", "stove"}, {"tea", "tea"}, {"sandwich", "sandwich"}, {"phone", "mobile"}};
+        std::size_t space = target.find(' ');
+        std::string what = target.substr(0, space);
+        if (what == "tool") return "btns/grid/btn_" + target.substr(space + 1);
+        return stations.at(what);
+    }
+
+    // Plays the chain as a player would until `target` is the current target (false if it never is).
+    bool playTo(const std::string& target, double within = 90) {
+        for (int frames = 0; frames < within * 30; ++frames) {
+            std::string now = level_->currentTarget();
+            if (now == target) return true;
+            if (!now.empty()) tapNode(nodeOf(now));
+            else step();
+        }
+        return false;
+    }
+    // Steps until a target is current; its name ("" when none came within the time).
+    std::string waitForTarget(double within = 10) {
+        for (int frames = 0; frames < within * 30 && level_->currentTarget().empty(); ++frames) step();
+        return level_->currentTarget();
+    }
+    std::size_t tapsSince(std::size_t from) const {
+        std::size_t n = 0;
+        for (const engine::TraceEvent& e : events("log", from)) n += startsWith(e["text"].asString(), "target tapped: ");
+        return n;
+    }
+
+    Level* level_ = nullptr;
+    std::uint64_t entryFrame_ = 0;
+};
+
+TEST_F(EatingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndHintOnTime) {
+    // The hint hand's animation at the moment each target becomes ready.
+    std::map<std::string, std::string> hints;
+    int observer = engine::Trace::instance().addObserver([this, &hints](const engine::TraceEvent& e) {
+        if (e.ev == "log" && startsWith(e["text"].asString(), "target ready: "))
+            hints[e["text"].asString().substr(14)] = level_->hintTimeline()->currentAnimation();
+    });
+    host::ScriptRunner runner;
+    ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneEating.play.json")) << runner.error();
+    ASSERT_EQ(runner.runToEnd(150 * 30), host::ScriptRunner::State::Passed) << runner.error();
+    engine::Trace::instance().removeObserver(observer);
+    std::vector<std::string> warns = warningsSince(0);
+    EXPECT_TRUE(warns.empty()) << "expected no warn, got " << join(warns);
+
+    // The state table: each tap (and the entry) to the next target, in order, on its frame.
+    std::vector<Moment> moments = chainMoments();
+    std::vector<std::string> expected, actual;
+    for (const Transition& t : kStateTable)
+        expected.push_back(std::string(t.from) + " -> " + t.to + " after " + std::to_string(framesFor(t.seconds)));
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        if (moments[i].kind != Moment::Entry && moments[i].kind != Moment::Tapped) continue;
+        std::size_t next = i + 1;
+        while (next < moments.size() && moments[next].kind != Moment::Ready && moments[next].kind != Moment::End) ++next;
+        if (next == moments.size()) {
+            actual.push_back(moments[i].target + " -> (nothing)");
+            continue;
+        }
+        actual.push_back(moments[i].target + " -> " + moments[next].target + " after " +
+                         std::to_string(moments[next].frame - moments[i].frame));
+    }
+    ASSERT_EQ(actual.size(), expected.size()) << "expected the rows " << join(expected) << ", got " << join(actual);
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(actual[r], expected[r]) << "row " << r << " of the state table (frames at 30 a second)";
+
+    // The sounds of each tap, up to the next tap (the last one up to the level end).
+    const auto& all = engine::Trace::instance().events();
+    std::vector<const Moment*> starts;
+    for (const Moment& m : moments)
+        if (m.kind == Moment::Entry || m.kind == Moment::Tapped) starts.push_back(&m);
+    std::uint64_t end = moments.back().frame;
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+        std::uint64_t from = starts[s]->frame;
+        std::uint64_t to = s + 1 < starts.size() ? starts[s + 1]->frame : end + 1;
+        std::vector<std::string> heard;
+        for (const engine::TraceEvent& e : all)
+            if (e.frame >= from && e.frame < to && (e.ev == "effect" || e.ev == "effect_stop_all")) heard.push_back(soundAt(e, from));
+        auto want = kSounds.find(starts[s]->target);
+        ASSERT_NE(want, kSounds.end()) << "no sounds listed for " << starts[s]->target;
+        EXPECT_EQ(heard, inFrames(want->second))
+            << starts[s]->target << ": expected " << join(inFrames(want->second)) << ", got " << join(heard);
+    }
+
+    for (const auto& [target, animation] : kHints)
+        EXPECT_EQ(hints[target], animation) << "expected the hand to play " << animation << " when " << target
+                                            << " became ready, got \"" << hints[target] << "\"";
+
+    auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));
+    ASSERT_NE(overlay, nullptr) << "expected the overlay \"levelUp\" on the level";
+    EXPECT_EQ(overlay->levelNumber(), 2);
+    EXPECT_EQ(level().currentTarget(), "") << "expected no target left after the level end";
+    EXPECT_EQ(level().homeButton()->scaleX(), 0.0f);
+    EXPECT_EQ(level().nextButton()->scaleX(), 0.0f);
+}
+
+TEST_F(EatingTest, TouchesBeforeTheWalkIsOnFireTheBurstButChangeNothing) {
+    run(1.6);  // the strip is in, tool 0 not yet ready
+    Vec2 button = onScreen(node("btns/grid/btn_0"));
+    std::size_t from = mark();
+    tap(button);
+    EXPECT_EQ(tapsSince(from), 0u);
+    EXPECT_EQ(level().currentTarget(), "");
+    engine::ParticleSystem* burst = level().particle(Fx::TapBurst);
+    ASSERT_NE(burst, nullptr);
+    EXPECT_TRUE(burst->isActive()) << "expected the tap burst to fire on a touch before the walk is on";
+    EXPECT_EQ(burst->position(), level().toNodeSpace(button));
+
+    EXPECT_EQ(waitForTarget(), "tool 0");
+    std::vector<engine::TraceEvent> ready = events("log", 0, "text", "target ready: tool 0");
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0].frame - entryFrame_, static_cast<std::uint64_t>(framesFor(2.0)))
+        << "expected tool 0 ready 2.0 s after the entry";
+    tap(button);
+    EXPECT_EQ(tapsSince(from), 1u) << "expected the same tap to pick the tool once the walk is on";
+}
+
+TEST_F(EatingTest, OnlyTheCurrentTargetAnswers) {
+    ASSERT_TRUE(playTo("tool 0"));
+    std::size_t from = mark();
+    tapNode("toster");            // a station before its tool is picked
+    tapNode("btns/grid/btn_1");   // another tool
+    EXPECT_EQ(tapsSince(from), 0u);
+    tapNode("btns/grid/btn_0");
+    EXPECT_EQ(tapsSince(from), 1u);
+
+    tapNode("toster");  // the toaster while it is still coming in
+    EXPECT_EQ(tapsSince(from), 1u) << "expected no target between a tap and its next target";
+    ASSERT_EQ(waitForTarget(), "toaster 0");
+    tapNode("stove");     // other stations, where they wait
+    tapNode("tea");
+    tapNode("sandwich");
+    tapNode("mobile");
+    EXPECT_EQ(tapsSince(from), 1u);
+    tapNode("toster");
+    tapNode("toster");  // again before its next step is ready
+    EXPECT_EQ(tapsSince(from), 2u);
+    EXPECT_EQ(waitForTarget(), "toaster 1");
+}
+
+TEST_F(EatingTest, TheSandwichCountsAsThePhoneButNotTheOtherWayRound) {
+    struct Case {
+        const char* target;
+        const char* tapped;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"phone 0", "sandwich", true},
+        {"phone 1", "sandwich", true},
+        {"sandwich 2", "mobile", false},
+        {"sandwich 2", "sandwich", true},
+        {"phone 2", "sandwich", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(playTo(c.target)) << "expected to reach " << c.target;
+        std::size_t from = mark();
+        tapNode(c.tapped);
+        EXPECT_EQ(tapsSince(from), c.counts ? 1u : 0u)
+            << "a tap on " << c.tapped << " while " << c.target << " is the target: expected "
+            << (c.counts ? "a tap on the target" : "nothing") << ", got " << tapsSince(from) << " taps";
+    }
+}
+
+TEST_F(EatingTest, ToolButtonsAreTestedInTheSpaceOfGridWhetherTheStripIsInOrOut) {
+    // A banner squash scales the layer; the buttons take the design point into "grid" and are hit
+    // where they show, the stations take the layer point.
+    level().setScale(1.0f, 0.9f);
+    ASSERT_TRUE(playTo("tool 0"));
+    Vec2 shownIn = onScreen(node("btns/grid/btn_1"));
+    std::size_t from = mark();
+    tap(shownIn);
+    EXPECT_EQ(tapsSince(from), 0u) << "expected button 1 not to answer while tool 0 is the target";
+    tapNode("btns/grid/btn_0");
+    ASSERT_EQ(waitForTarget(), "toaster 0");
+
+    // The strip is out: neither where the buttons were nor where they are now answers.
+    EXPECT_LT(onScreen(node("btns/grid/btn_1")).y, 0.0f) << "expected the strip below the screen";
+    tap(shownIn);
+    tapNode("btns/grid/btn_1");
+    EXPECT_EQ(tapsSince(from), 1u);
+
+    ASSERT_TRUE(playTo("tool 1"));
+    from = mark();
+    tapNode("btns/grid/btn_0");  // in again, but not the target
+    tapNode("btns/grid/btn_2");
+    EXPECT_EQ(tapsSince(from), 0u);
+    tapNode("btns/grid/btn_1");
+    EXPECT_EQ(tapsSince(from), 1u);
+    EXPECT_EQ(waitForTarget(), "stove 0");
+}
+
+TEST_F(EatingTest, NextWritesLevelOneAndOpensLevelThreeDirectly) {
+    ASSERT_TRUE(playTo("toaster 2"));
+    tapNode("toster");  // the toaster's 4 s chain is pending
+    std::size_t from = mark();
+    tap(onScreen(level().nextButton()));
+    EXPECT_EQ(intWrites("cLevel", from), std::vector<int>{1});
+    EXPECT_FALSE(events("music", from, "file", "bg.mp3").empty()) << "expected the next button to start bg.mp3 again";
+    EXPECT_TRUE(played("sounds/selection.mp3", from));
+    const std::string levelThree = levelInBuild(3) ? "GamePlaySceneMeeting" : ComingSoon::kClassName;
+    EXPECT_EQ(scenesSince(from), std::vector<std::string>{levelThree});
+    EXPECT_EQ(level().childByName("levelUp"), nullptr) << "expected no overlay on the way to level 3";
+}
+
+TEST_F(EatingTest, HomeRestartsTheMusicAndCutsTheChainShort) {
+    ASSERT_TRUE(playTo("toaster 2"));
+    tapNode("toster");
+    run(1.5);  // toasting, "toast-maker.mp3" looping
+    std::size_t from = mark();
+    tap(onScreen(level().homeButton()));
+    EXPECT_FALSE(events("effect_stop_all", from).empty());
+    EXPECT_FALSE(events("music", from, "file", "bg.mp3").empty()) << "expected the home button to start bg.mp3 again";
+    EXPECT_EQ(scenesSince(from), std::vector<std::string>{"GamePlaySceneSelection"});
+    run(4.0);
+    for (const engine::TraceEvent& e : events("log", from))
+        EXPECT_FALSE(startsWith(e["text"].asString(), "target ready: ")) << "expected the chain cut short, got " << e["text"].asString();
+}
+
+TEST_F(EatingTest, AfterTheLevelEndTouchesReachTheOverlayAndNoTargetIsLeft) {
+    ASSERT_TRUE(playTo("phone 2"));
+    tapNode("mobile");
+    run(5.0);
+    auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));
+    ASSERT_NE(overlay, nullptr);
+    const Level::Progress& p = level().progress();
+    for (int i = 0; i < Level::kStations; ++i) {
+        EXPECT_FALSE(p.toolReady[i]) << "tool " << i;
+        for (int j = 0; j < Level::kMostSteps; ++j) EXPECT_FALSE(p.stepReady[i][j]) << "station " << i << " step " << j;
+    }
+    std::size_t from = mark();
+    tapNode("sandwich");
+    tapNode("mobile");
+    EXPECT_EQ(tapsSince(from), 0u);
+}
