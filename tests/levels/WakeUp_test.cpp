@@ -1,0 +1,238 @@
+// Level 1, wake-up: the playthrough script from the entry to the overlay with the chain's key moments
+// in the trace, and the edge cases of the routine (the clock before the alarm, half rubs, moves
+// outside the rubbed area, the jewellery box's buttons out of order, several colours in a row).
+#include <string>
+#include <vector>
+
+#include "WakeUpFixture.hpp"
+#include "engine/base/Trace.hpp"
+#include "proj.linux/ScriptRunner.hpp"
+#include "shell/LevelUp.hpp"
+
+namespace {
+
+using engine::Vec2;
+
+int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 30 - 1e-6)); }
+
+// The frame of the nth (from 1) effect with that file, or -1.
+long long effectFrame(const std::string& file, int nth) {
+    int seen = 0;
+    for (const engine::TraceEvent& e : engine::Trace::instance().events())
+        if (e.ev == "effect" && e["file"].asString() == file && ++seen == nth) return static_cast<long long>(e.frame);
+    return -1;
+}
+
+const engine::TraceEvent* lastEffect(const std::string& file) {
+    const engine::TraceEvent* found = nullptr;
+    for (const engine::TraceEvent& e : engine::Trace::instance().events())
+        if (e.ev == "effect" && e["file"].asString() == file) found = &e;
+    return found;
+}
+
+// A moment of the chain: `then` follows `cause` after that long. A rub counts one move a frame.
+struct Moment {
+    const char* what;
+    const char* cause;
+    int causeNth;
+    const char* then;
+    int thenNth;
+    double seconds;
+};
+
+const Moment kMoments[] = {
+    {"the alarm rings after 1 s and 6.66 s", "play_0.mp3", 1, "alarm-clock.mp3", 1, 7.66},
+    {"the strip comes in 1 s after the clock", "whooshOut.mp3", 1, "jump_0.mp3", 1, 1.0},
+    {"the station's first whoosh", "jump_0.mp3", 2, "move_sound.mp3", 1, 0.33},
+    {"the station's second whoosh", "jump_0.mp3", 2, "move_sound.mp3", 2, 0.66},
+    {"the brushing sound with the third whoosh", "jump_0.mp3", 2, "brushing-teeths.mp3", 1, 0.99},
+    {"the strip returns 5 s after brushing starts", "teeth-brushC.mp3", 1, "jump_0.mp3", 3, 5.0},
+    {"the comb is done on the 246th move", "comb.mp3", 1, "treatment_board.mp3", 1, 246 / 30.0},
+    {"the powder is done on the 246th move", "rubbing-sound.mp3", 1, "treatment_board.mp3", 2, 246 / 30.0},
+    {"the wardrobe's key turns", "jump_0.mp3", 4, "key-lock-sound.mp3", 1, 0.66},
+    {"the wardrobe stands open", "jump_0.mp3", 4, "when-cabinet-open.mp3", 1, 2.32},
+};
+
+}  // namespace
+
+TEST_F(WakeUpTest, PlaythroughScriptReachesTheOverlayWithTheChainOnTime) {
+    host::ScriptRunner runner;
+    ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneWakeUp.play.json")) << runner.error();
+    ASSERT_EQ(runner.runToEnd(120 * 30), host::ScriptRunner::State::Passed) << runner.error();
+
+    EXPECT_TRUE(warningsSince(0).empty()) << "expected no warn, got " << warningsSince(0).size() << ", the first "
+                                          << warningsSince(0).front();
+    for (const Moment& m : kMoments) {
+        long long cause = effectFrame(m.cause, m.causeNth);
+        long long then = effectFrame(m.then, m.thenNth);
+        ASSERT_GE(cause, 0) << m.what << ": no " << m.cause << " #" << m.causeNth;
+        ASSERT_GE(then, 0) << m.what << ": no " << m.then << " #" << m.thenNth;
+        EXPECT_EQ(then - cause, framesFor(m.seconds))
+            << m.what << ": expected " << m.then << " " << framesFor(m.seconds) << " frames after " << m.cause
+            << ", got " << then - cause;
+    }
+
+    // The necklace confirm is the last pick; the overlay comes 1.0 s later with its praise.
+    auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));
+    ASSERT_NE(overlay, nullptr) << "expected the overlay \"levelUp\" on the level";
+    EXPECT_EQ(overlay->levelNumber(), 1);
+    const engine::TraceEvent* confirm = lastEffect("pick.mp3");
+    ASSERT_NE(confirm, nullptr);
+    long long praise = -1;
+    for (const engine::TraceEvent& e : engine::Trace::instance().events())
+        if (e.ev == "effect" && e.frame > confirm->frame && e["file"].asString().rfind("sounds/success_", 0) == 0) {
+            praise = static_cast<long long>(e.frame);
+            break;
+        }
+    EXPECT_EQ(praise - static_cast<long long>(confirm->frame), framesFor(1.0))
+        << "expected the overlay's praise 1.0 s after the necklace confirm";
+    EXPECT_EQ(level().homeButton()->scaleX(), 0.0f);
+    EXPECT_EQ(level().nextButton()->scaleX(), 0.0f);
+
+    // What the player made of her: combed, powdered, the last colours chosen, the necklace on.
+    EXPECT_EQ(opacityOf("mainGirl/center/body/headB/hairB/roughHair"), 0);
+    EXPECT_EQ(opacityOf("dumy1"), 0);
+    EXPECT_EQ(pictureOf("mainGirl/center/body/dressB/dress"), asset("wakeUp/dress/5/dress (5).png"));
+    EXPECT_EQ(pictureOf("mainGirl/center/body/dressB/naclaceR"), asset("wakeUp/naclace/6.png"));
+    EXPECT_TRUE(node("mainGirl/center/body/dressB/naclaceR")->isVisible());
+}
+
+TEST_F(WakeUpTest, ClockIgnoresTapsUntilTheAlarmRings) {
+    runUntilSinceEntry(7.5);
+    std::size_t before = mark();
+    tapNode("clock");
+    EXPECT_FALSE(played("whooshOut.mp3", before)) << "expected a tap before the alarm to do nothing";
+    EXPECT_TRUE(node("clock")->isVisible());
+    EXPECT_FALSE(node("clockWU")->isVisible());
+
+    runUntilSinceEntry(7.7);
+    ASSERT_TRUE(progress().clockReady);
+    before = mark();
+    tapNode("clock");
+    EXPECT_TRUE(played("whooshOut.mp3", before));
+    EXPECT_FALSE(node("clock")->isVisible());
+    EXPECT_TRUE(node("clockWU")->isVisible());
+    EXPECT_FALSE(progress().clockReady);
+    EXPECT_FALSE(progress().stripIn) << "expected the strip only after 1.0 s";
+    run(1.0);
+    EXPECT_TRUE(progress().stripIn);
+    EXPECT_FALSE(progress().toolReady[0]) << "expected the toothbrush only 0.5 s after the strip";
+    run(0.5);
+    EXPECT_TRUE(progress().toolReady[0]);
+}
+
+TEST_F(WakeUpTest, HalfRubReturnsTheCombAndTheNextPickGoesOnFromThere) {
+    playTo(Step::Comb);
+    const std::string hair = "mainGirl/center/body/headB/hairB/roughHair";
+    rubWith("btns/grid/btn_1", 100);
+    EXPECT_EQ(opacityOf(hair), 155) << "expected one step of opacity per move inside touchLoc";
+    EXPECT_FALSE(node("btns/grid/btn_1")->isVisible()) << "expected the button hidden while the comb is held";
+    std::size_t before = mark();
+    release();
+    EXPECT_TRUE(played("whooshOut.mp3", before));
+    run(0.3);
+    EXPECT_FALSE(progress().combHeld);
+    EXPECT_TRUE(progress().toolReady[1]) << "expected the comb still on offer";
+    EXPECT_TRUE(node("btns/grid/btn_1")->isVisible());
+    EXPECT_FALSE(node("dumy")->isVisible());
+    EXPECT_EQ(node("dumy")->position(), node("btns/grid/btn_1")->position());
+    EXPECT_EQ(opacityOf(hair), 155) << "expected the reached opacity to stay";
+
+    rubWith("btns/grid/btn_1", 145);
+    EXPECT_EQ(opacityOf(hair), 10) << "expected the rub not done at opacity 10";
+    EXPECT_FALSE(played("treatment_board.mp3"));
+    touchMove(onScreen(node("touchLoc")));
+    EXPECT_EQ(opacityOf(hair), 0) << "expected the rub done below 10";
+    EXPECT_TRUE(played("treatment_board.mp3"));
+    EXPECT_FALSE(progress().toolReady[1]);
+    EXPECT_FALSE(progress().toolReady[2]) << "expected the powder only once the comb is back";
+    run(0.3);
+    EXPECT_TRUE(progress().toolReady[2]);
+    release();
+}
+
+TEST_F(WakeUpTest, MovesOutsideTouchLocOnlyMoveTheTool) {
+    playTo(Step::Comb);
+    touchDown(onScreen(node("btns/grid/btn_1")));
+    const Vec2 outside{820, 120};
+    for (int i = 0; i < 30; ++i) touchMove(outside + Vec2{static_cast<float>(i), 0});
+    EXPECT_EQ(opacityOf("mainGirl/center/body/headB/hairB/roughHair"), 255);
+    EXPECT_EQ(node("dumy")->position(), outside + Vec2(29, 0)) << "expected the comb under the finger";
+    touchMove(onScreen(node("touchLoc")));
+    EXPECT_EQ(opacityOf("mainGirl/center/body/headB/hairB/roughHair"), 254);
+    release();
+}
+
+TEST_F(WakeUpTest, JewelleryBoxButtonsAnswerOnlyInTheirOrder) {
+    playTo(Step::LocketButtons);
+    struct Press {
+        int button;
+        bool accepted;
+        double thenWait;
+    };
+    // 1 and 2 before 0; 1 again too soon after 0 (it is ready 1.0 s later); then in turn.
+    const Press presses[] = {{2, false, 0.2}, {1, false, 0.2}, {0, true, 0.5}, {1, false, 0.6},
+                             {1, true, 1.1},  {0, false, 0.2}, {2, true, 0}};
+    for (const Press& p : presses) {
+        std::size_t before = mark();
+        tapNode("locket/frame/btn_" + std::to_string(p.button));
+        EXPECT_EQ(played("pick.mp3", before), p.accepted)
+            << "button " << p.button << ": expected " << (p.accepted ? "accepted" : "ignored");
+        run(p.thenWait);
+    }
+    EXPECT_FALSE(progress().necklaceColoursReady);
+    run(3.4);
+    EXPECT_TRUE(progress().necklaceColoursReady) << "expected the necklace 3.333 s after the last button";
+    EXPECT_TRUE(node("mainGirl/center/body/dressB/naclaceR")->isVisible());
+}
+
+TEST_F(WakeUpTest, ConfirmTickAtScaleZeroIgnoresTaps) {
+    playTo(Step::DressColours);
+    std::size_t before = mark();
+    tap(onScreen(node("clothC/tickBtn")));
+    EXPECT_FALSE(played("when-wear-dress.mp3", before)) << "expected no confirm before a colour was chosen";
+    EXPECT_TRUE(progress().dressColoursReady);
+}
+
+TEST_F(WakeUpTest, SeveralColoursInARowLeaveTheLastOne) {
+    playTo(Step::DressColours);
+    const std::string body = "mainGirl/center/body/";
+    for (int colour : {3, 0, 5}) {
+        tapNode("clothC/grid/color_" + std::to_string(colour));
+        run(0.3);
+    }
+    EXPECT_EQ(pictureOf(body + "dressB/dress"), asset("wakeUp/dress/6/dress (5).png"));
+    EXPECT_EQ(pictureOf(body + "legBR/pantPart"), asset("wakeUp/dress/6/dress (2).png"));
+    EXPECT_EQ(pictureOf(body + "legBL/pantPart"), asset("wakeUp/dress/6/dress (2).png"));
+    EXPECT_EQ(pictureOf(body + "dressB/dPart"), asset("wakeUp/dress/6/dress (1).png"));
+    EXPECT_EQ(node(body + "dressB/dress")->position(), Vec2(129, 6.5f));
+    EXPECT_FLOAT_EQ(node("clothC/tickBtn")->scaleX(), 0.9f);
+
+    tapNode("clothC/tickBtn");
+    run(0.7);
+    tapNode("btns/grid/btn_4");
+    run(1.5);
+    for (int i = 0; i < 3; ++i) {
+        tapNode("locket/frame/btn_" + std::to_string(i));
+        run(i < 2 ? 1.1 : 4.0);
+    }
+    for (int colour : {4, 1}) {
+        tapNode("neckC/grid/color_" + std::to_string(colour));
+        run(0.3);
+    }
+    EXPECT_EQ(pictureOf(body + "dressB/naclaceR"), asset("wakeUp/naclace/2.png"));
+    EXPECT_EQ(pictureOf(body + "dressB/dress"), asset("wakeUp/dress/6/dress (5).png")) << "expected the dress to stay";
+}
+
+// The necklace colours take the touch's world point through the grid's conversion, so they are hit
+// where they show even while a banner squashes the level layer.
+TEST_F(WakeUpTest, NecklaceColoursAreHitWhereTheyShowUnderABannerSquash) {
+    playTo(Step::NecklaceColours);
+    level().setAnchor({0, 0});
+    level().setScale(1.0f, 0.9f);
+    tap(onScreen(node("neckC/grid/color_0")));
+    EXPECT_EQ(pictureOf("mainGirl/center/body/dressB/naclaceR"), asset("wakeUp/naclace/1.png"));
+    EXPECT_LT(node("neckC/tickBtn")->scaleX(), 0.9f) << "expected the tick to grow over 0.2 s";
+    run(0.3);
+    EXPECT_FLOAT_EQ(node("neckC/tickBtn")->scaleX(), 0.9f) << "expected the tick shown after a colour";
+}
