@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "proj.linux/LevelStart.hpp"
+#include "services/LevelLayout.hpp"
 #include "shell/LevelRegistry.hpp"
 
 #if __has_include("shell/MainMenu.hpp")
@@ -31,9 +32,13 @@ std::string untilScene(int level, int within) {
 const char* kTitleOnly = R"([{"until": "scene_ready", "is": "MainMenu", "within": 15}, {"wait": 3.0}])";
 // Without a title scene the launch scenes are all there is.
 const char* kLaunchOnly = R"([{"wait": 8.0}])";
-// The end-of-level overlay accepts taps a little over 2.3 s after it appears.
-const char* kNextButton =
-    R"([{"until": "node", "is": "levelUp", "within": 60}, {"wait": 2.5}, {"tap": "next_btn"}, )";
+// The end-of-level overlay accepts taps a little over 2.3 s after it appears; its screenshot is
+// taken then. Levels without the overlay (make-up, dress-up) are left by their own buttons.
+std::string leaveLevel(int level, const char* overlayButton, const char* levelButton) {
+    if (levelLayout(level).overlayLevel == 0) return std::string(R"([{"tap": ")") + levelButton + R"("}, )";
+    return R"([{"until": "node", "is": "levelUp", "within": 60}, {"wait": 2.5}, {"screenshot": "overlay-level-)" +
+           std::to_string(level) + R"("}, {"tap": "levelUp/sceneEnd/)" + overlayButton + R"("}, )";
+}
 
 }  // namespace
 
@@ -82,6 +87,14 @@ void Autoplay::addEnterLevel(int level, bool byHut) {
     }
 }
 
+// The run ends on the map, reached from the last level played by its overlay's home button.
+void Autoplay::addBackToMap(int level) {
+    std::string text = leaveLevel(level, "home", "homeButton") +
+                       R"({"until": "scene_ready", "is": "GamePlaySceneSelection", "within": 5}, {"wait": 4.0}, )" +
+                       R"({"screenshot": "map-after-level-)" + std::to_string(level) + R"("}])";
+    segments_.push_back({Segment::Kind::Text, "back to the map", text, level});
+}
+
 void Autoplay::planLevels(int from) {
     bool onMap = true;
     for (int level = from; level <= kLevelCount;) {
@@ -95,6 +108,7 @@ void Autoplay::planLevels(int from) {
         int next = level;
         while (next <= kLevelCount && !reachable(next)) ++next;
         if (next > kLevelCount) {
+            if (!onMap && config_.haveMap) addBackToMap(level - 1);
             std::string where = !onMap ? "after level " + std::to_string(level - 1)
                                 : config_.haveMap ? std::string("at the map") : std::string("at the title");
             segments_.push_back({Segment::Kind::Stop, "", where + ": no playthrough script (levels/<ClassName>.play.json) for level " +
@@ -105,7 +119,7 @@ void Autoplay::planLevels(int from) {
         if (onMap) {
             addEnterLevel(next, config_.haveMap);
         } else if (consecutive) {
-            std::string text = kNextButton + untilScene(next, 5) + "]";
+            std::string text = leaveLevel(level - 1, "next_btn", "nextButton") + untilScene(next, 5) + "]";
             segments_.push_back({Segment::Kind::Text, "next button to level " + std::to_string(next), text, next});
         } else {
             addEnterLevel(next, false);

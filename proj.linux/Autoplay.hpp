@@ -7,8 +7,11 @@
 //   2. the first level (level 1, or --level N): its hut is tapped when the map is there, otherwise
 //      it is started through the level table (see LevelStart.hpp);
 //   3. for each level from there on that has a script levels/<ClassName>.play.json: the script, then
-//      the overlay's next button ("next_btn" once "levelUp" is up and has settled); a level with no
-//      script is skipped by starting the next level that has one through the level table.
+//      the overlay's next button ("next_btn" once "levelUp" is up and has settled, with a screenshot
+//      of the overlay; the level's own "nextButton" where it has no overlay); a level with no
+//      script is skipped by starting the next level that has one through the level table;
+//   4. after the last level played, the overlay's home button (or the level's own) back to the map,
+//      and a screenshot of it; the party level ends on the snapshot scene by its own script.
 // Autoplay ends cleanly (exit 0) where the build or the scripts end, and the summary says where;
 // a script step that fails ends it with exit 1. Main thread only.
 #pragma once
@@ -57,6 +60,7 @@ private:
     void plan();
     void planLevels(int from);
     void addEnterLevel(int level, bool byHut);
+    void addBackToMap(int level);
     bool hasScript(int level) const;
     bool exists(int level) const;
     std::string scriptPath(int level) const;

@@ -41,6 +41,7 @@ TEST(AutoplayPlan, PlaysLevelsWithScriptsInOrderAndSkipsThroughTheLevelTable) {
         "enter level 4 through the level table",
         "wait for level 4",
         "level 4",
+        "back to the map",
         "stop: after level 4: no playthrough script (levels/<ClassName>.play.json) for level 5 or later",
     };
     EXPECT_EQ(autoplay.planLabels(), expected);
