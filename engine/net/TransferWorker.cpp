@@ -65,7 +65,9 @@ bool configure(Transfer& t, const TransferSpec& spec) {
     bool ok = true;
     ok &= curl_easy_setopt(e, CURLOPT_URL, spec.url.c_str()) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    // A request that starts secure stays secure: no redirect may downgrade it to plain http.
+    bool secure = spec.url.rfind("https://", 0) == 0;
+    ok &= curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
