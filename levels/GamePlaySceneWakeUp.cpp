@@ -9,7 +9,7 @@
 
 namespace {
 
-const bool registered = registerLevel(1, "GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene);
+[[maybe_unused]] const bool registered = registerLevel(1, "GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene);
 
 constexpr const char* kSceneFile = "wakeUp.csb";
 constexpr const char* kGirlBody = "mainGirl/center/body/";
@@ -44,7 +44,6 @@ engine::ParticleSystem* GamePlaySceneWakeUp::needStoppedParticle(const std::stri
 }
 
 bool GamePlaySceneWakeUp::buildLevel() {
-    (void)registered;
     dressPart_ = needStoppedParticle("dressPart");
     locketPart_ = needStoppedParticle("locketPart");
     findGirl();
