@@ -7,7 +7,10 @@ The names come from tools/asset-list.json. A name is looked up the way the engin
 do: <assets>/<name>, then <assets>/<search path>/<name> for each search path in order. Every
 picture, sound and particle file must resolve and be valid; a missing or broken one fails the
 check. Scene files and shaders are written by hand and land with the code that needs them: a
-missing one is only counted as "not yet written", a present one must be valid.
+missing one is only counted as "not yet written", a present one must be valid. For a scene file
+that means its shape, what it names (pictures, particle files, instanced scene files, the nodes
+of its tracks) and the nodes and animations the manifest lists for it: see check_scenes.py. Scene
+files in the tree that the manifest does not list are held to their own contents.
 
 Only the standard library is used, so any python3 runs it (it is a ctest test). The format checks
 are structural, not decoders: PNG = signature, IHDR, chunk CRCs, IDAT inflates to the size IHDR
@@ -26,6 +29,8 @@ import sys
 import xml.etree.ElementTree as ET
 import zlib
 from pathlib import Path
+
+from check_scenes import SceneChecker
 
 SEARCH_PATHS = ("Armatures", "misc", "scenes", "sounds", "starsPop", "promotion")
 DEFAULT_MANIFEST = Path(__file__).resolve().parent / "asset-list.json"
@@ -293,24 +298,7 @@ def check_particle_plist(data, root, path):
     return None
 
 
-# --- scene files and shaders ------------------------------------------------------------------
-
-def check_scene_file(data):
-    try:
-        json.loads(data.decode("utf-8"))
-    except (UnicodeDecodeError, ValueError) as err:
-        return f"not valid JSON: {err}"
-    return None
-
-
-def check_scene_contents(doc, entry, root):
-    """Problems with what a scene file names. TODO(scene format): when docs/scene-format.md is
-    settled, check here that every picture the file names resolves, and that the manifest's
-    `entry["nodes"]` (following instantiated scene files) and `entry["animations"]` exist, with
-    `entry.get("optional_nodes")` allowed to be absent. Until then only JSON validity is checked."""
-    del doc, entry, root
-    return []
-
+# --- shaders ---------------------------------------------------------------------------------
 
 def check_shader(data):
     try:
@@ -331,6 +319,7 @@ class Report:
         self.warnings = []   # (kind, name, message)
         self.pending = {}    # kind -> [names not yet written]
         self.ok = {}         # kind -> count
+        self.unlisted = 0    # scene files in the tree that the manifest does not list
 
     def fail(self, kind, name, reason):
         self.failures.append((kind, name, reason))
@@ -385,20 +374,46 @@ def check_particles(report, root, names):
             report.passed("particle")
 
 
-def check_scene_files(report, root, scene_files):
-    for name, entry in scene_files.items():
-        found = read_resolved(report, root, "scene file", name, required=False)
-        if found is None:
-            continue
-        problem = check_scene_file(found[1])
-        if problem:
-            report.fail("scene file", name, problem)
-            continue
-        problems = check_scene_contents(json.loads(found[1]), entry, root)
-        for p in problems:
-            report.fail("scene file", name, p)
-        if not problems:
-            report.passed("scene file")
+def scene_file_names(root):
+    """Every scene file in the tree, by the name that loads it (shadowed copies are left out)."""
+    for path in sorted(Path(root).rglob("*.csb")):
+        parts = path.relative_to(root).parts
+        names = (["/".join(parts[1:])] if parts[0] in SEARCH_PATHS else []) + ["/".join(parts)]
+        loaded_as = [n for n in names if n and resolve(root, n) == path]
+        if loaded_as:
+            yield loaded_as[0]
+
+
+def check_scene_files(report, root, manifest):
+    """Every scene file the manifest lists and is written, then those in the tree it does not list
+    (instanced helpers, new files), which are held to their own contents only."""
+    entries = manifest.get("scene_files", {})
+    checker = SceneChecker(manifest, lambda name: resolve(root, name),
+                           lambda kind, path: scene_media_problem(root, kind, path))
+    for name, entry in entries.items():
+        if read_resolved(report, root, "scene file", name, required=False) is not None:
+            note_scene_result(report, name, checker.check(name, entry), "scene file")
+    for name in scene_file_names(root):
+        if name not in entries:
+            report.unlisted += 1
+            note_scene_result(report, name, checker.check(name, {}), "unlisted scene file")
+
+
+def scene_media_problem(root, kind, path):
+    try:
+        data = path.read_bytes()
+    except OSError as err:
+        return f"cannot be read: {err}"
+    return check_png(data) if kind == "picture" else check_particle_plist(data, root, path)
+
+
+def note_scene_result(report, name, result, kind):
+    errors, warnings = result
+    for problem in errors:
+        report.fail("scene file", name, problem)
+    report.warnings.extend(("scene file", name, w) for w in warnings)
+    if not errors:
+        report.passed(kind)
 
 
 def check_shaders(report, root, names):
@@ -418,7 +433,7 @@ def run_checks(root, manifest):
     check_media(report, root, "picture", manifest.get("pictures", []))
     check_media(report, root, "sound", manifest.get("sounds", []))
     check_particles(report, root, manifest.get("particles", []))
-    check_scene_files(report, root, manifest.get("scene_files", {}))
+    check_scene_files(report, root, manifest)
     check_shaders(report, root, manifest.get("shaders", []))
     return report
 
@@ -436,6 +451,10 @@ def print_report(report, manifest, verbose, out=None):
         if pending:
             line += f", {len(pending)} not yet written"
         print(line, file=out)
+        if kind == "scene file" and report.unlisted:
+            valid = report.ok.get("unlisted scene file", 0)
+            print(f"  {'':12} {valid:4} of {report.unlisted:4} valid that the manifest does not "
+                  "list", file=out)
         if verbose and pending:
             print("      not yet written: " + ", ".join(pending), file=out)
     for kind, name, message in report.warnings:

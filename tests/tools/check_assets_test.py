@@ -85,7 +85,8 @@ GOOD_TREE = {
     "particles/click.plist": make_plist(),
     "particles/dot.png": make_png(),
     "shader/Solid.fsh": b"void main() { gl_FragColor = vec4(1.0); }\n",
-    "scenes/wakeUp.csb": b'{"nodes": []}',
+    "scenes/wakeUp.csb": json.dumps({"root": {"children": [{"name": "btns"}]},
+                                     "animations": {"inComing": {"start": 0, "end": 10}}}).encode(),
 }
 
 
