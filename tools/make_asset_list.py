@@ -53,6 +53,28 @@ def expanded_family_names(families, kind):
     return names
 
 
+# Where the checklist could not tell which file holds a node or an animation, the layout we chose
+# decides: the title popup's exit panel is the exit popup's own scene file, so its animations live
+# there; the popup's buttons sit in their panels.
+CORRECTIONS = {
+    "mainAd.csb": {
+        "drop_animations": ["exitIn", "exitOut"],
+        "rename_nodes": {"cross": "adPanel/cross", "newImg": "adPanel/newImg",
+                         "newAppImages": "adPanel/newAppImages", "link": "modal/link", "btnOk": "modal/btnOk"},
+    },
+}
+
+
+def corrected(name, item):
+    fix = CORRECTIONS.get(name)
+    if not fix:
+        return item
+    renames = fix.get("rename_nodes", {})
+    item["nodes"] = [renames.get(n, n) for n in item["nodes"]]
+    item["animations"] = [a for a in item["animations"] if a not in fix.get("drop_animations", [])]
+    return item
+
+
 def build_manifest(inventory):
     families = inventory.get("families", [])
     pictures = inventory.get("pictures", {})
@@ -72,7 +94,7 @@ def build_manifest(inventory):
         }
         if optional:
             item["optional_nodes"] = optional
-        scene_files[name] = item
+        scene_files[name] = corrected(name, item)
 
     return {
         "pictures": sorted(packaged),
