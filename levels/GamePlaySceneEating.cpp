@@ -7,7 +7,7 @@
 
 namespace {
 
-const bool registered = registerLevel(2, "GamePlaySceneEating", &GamePlaySceneEating::createScene);
+[[maybe_unused]] const bool registered = registerLevel(2, "GamePlaySceneEating", &GamePlaySceneEating::createScene);
 
 constexpr const char* kSceneFile = "eating.csb";
 constexpr const char* kGirlFile = "girl_eating.csb";
@@ -28,7 +28,6 @@ T* GamePlaySceneEating::need(const std::string& path) {
 }
 
 bool GamePlaySceneEating::buildLevel() {
-    (void)registered;
     // The skeleton has loaded the scene root and its two timelines; B plays the room's idle loop.
     sceneTimelineB()->play("inComing", true);
     findGirl();
