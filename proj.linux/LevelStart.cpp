@@ -16,15 +16,17 @@ bool startLevel(int level, std::string* problem) {
         if (problem) *problem = "level " + std::to_string(level) + " (" + levelClassName(level) + ") is not in this build";
         return false;
     }
+    // As a hut tap does: the leaving scene's listeners go first, then the level is built (it adds
+    // its own listener while it is built).
+    engine::Director& director = engine::Director::instance();
+    director.eventDispatcher().removeAllListeners();
+    engine::AudioEngine::instance().stopAllEffects();
+    engine::Settings::instance().setInt("cLevel", level - 1);
     engine::Scene* scene = entry->create();
     if (!scene) {
         if (problem) *problem = "level " + std::to_string(level) + " (" + entry->className + ") could not be built";
         return false;
     }
-    engine::Director& director = engine::Director::instance();
-    director.eventDispatcher().removeAllListeners();
-    engine::AudioEngine::instance().stopAllEffects();
-    engine::Settings::instance().setInt("cLevel", level - 1);
     director.replaceScene(scene, kLevelFade);
     std::fprintf(stderr, "tessaly: starting level %d (%s)\n", level, entry->className.c_str());
     return true;
