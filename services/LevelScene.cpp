@@ -247,20 +247,29 @@ bool LevelScene::onTouchBegan(const engine::Touch& touch) {
     return levelTouchBegan(at);
 }
 
+// Each button is tested in its parent's space: the layer's for the scene's own buttons (so they
+// answer where they show under a banner squash), the panel's for a capture button taken from the
+// end-of-level overlay, which is never squashed.
+bool LevelScene::hits(const engine::Node* button, engine::Vec2 world) {
+    if (!button) return false;
+    const engine::Node* parent = button->parent();
+    return button->boundingBox().containsPoint(parent ? parent->toNodeSpace(world) : world);
+}
+
 bool LevelScene::touchHead(const TouchPoint& at) {
     if (layout_->tapEffects) {
         fire(Fx::TapBurst, at.layer);
         fire(layout_->fingerTrail, at.layer);
     }
-    if (homeButton_->boundingBox().containsPoint(at.layer)) {
+    if (hits(homeButton_.get(), at.world)) {
         goHome();
         return false;
     }
-    if (nextButton_->boundingBox().containsPoint(at.layer)) {
+    if (hits(nextButton_.get(), at.world)) {
         goNext();
         return false;
     }
-    if (captureButton_ && captureButton_->boundingBox().containsPoint(at.layer)) {
+    if (hits(captureButton_.get(), at.world)) {
         takePhoto();
         return false;
     }

@@ -163,6 +163,8 @@ protected:
     TouchPoint touchPoint(const engine::Touch& touch) const;
     // The common head: true when the touch may go on to the level's logic.
     bool touchHead(const TouchPoint& at);
+    // The node's box, in its parent's space, holds the design-space point.
+    static bool hits(const engine::Node* node, engine::Vec2 world);
     // Puts the photo frame's picture on "pic", fitted to the design area.
     void showPhoto(engine::Texture* photo);
     // Undoes what takePhoto() hid: buttons, sound button, layer scale, gate.

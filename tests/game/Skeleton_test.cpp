@@ -276,6 +276,22 @@ TEST_F(SkeletonTest, ButtonsReactWhereTheyShowWhileABannerSquashesTheLayer) {
     }
 }
 
+TEST_F(SkeletonTest, ACaptureButtonTakenFromTheOverlayIsHitWhereItShowsUnderABannerSquash) {
+    TestLevel* level = startTestLevel();
+    level->setAnchor({0, 0});
+    level->setScaleY(0.8f);
+    LevelUp* overlay = LevelUp::createLevelUp(nullptr, level, 10);
+    level->addChild(overlay, 20);
+    overlay->showGameEnd();
+    run(LevelUp::kIntroSeconds + 0.1);
+    overlay->getCaptureBtn()->setScale(1);  // as the party level does at the day's end
+    level->setCaptureButton(overlay->getCaptureBtn());
+    std::size_t from = mark();
+    tap(onScreen(overlay->getCaptureBtn()));
+    EXPECT_TRUE(played("sounds/camera.mp3", from)) << "expected the photo path from the overlay's capture button";
+    EXPECT_FALSE(level->isSceneTouchEnable());
+}
+
 TEST_F(SkeletonTest, FlyToTargetKeepsTheGateClosedUntilTheLevelOpensIt) {
     TestLevel* level = startTestLevel();
     engine::Sprite* source = level->sprite("source");
