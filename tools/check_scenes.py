@@ -182,7 +182,7 @@ class SceneDoc:
             if not isinstance(span, dict) or not {"start", "end"} <= set(span):
                 self.problem(where, 'expected {"start": frame, "end": frame}')
                 continue
-            if len(span) != 2:
+            if set(span) - {"start", "end", "comment"}:
                 self.problem(where, 'only "start" and "end" are read (the engine logs others)')
             if not all(is_number(span[k]) and span[k] >= 0 for k in ("start", "end")):
                 self.problem(where, "start and end must be frame numbers ≥ 0")

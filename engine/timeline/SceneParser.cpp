@@ -325,7 +325,8 @@ void Parser::parseAnimations(json_t* v) {
             problem(where, "needs both \"start\" and \"end\"");
             continue;
         }
-        if (json_object_size(range) != 2) problem(where, "only \"start\" and \"end\" are read");
+        std::size_t expected = json_object_get(range, "comment") ? 3 : 2;  // a comment is welcome anywhere
+        if (json_object_size(range) != expected) problem(where, "only \"start\" and \"end\" are read");
         if (!integer(start, where + ".start", a.start, 0, kMaxFrame) ||
             !integer(end, where + ".end", a.end, 0, kMaxFrame))
             continue;
