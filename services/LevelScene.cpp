@@ -420,7 +420,9 @@ void LevelScene::flyItem(engine::Vec2 a, engine::Vec2 b, const std::string& pict
     item->runAction(engine::sequence(
         {engine::easeCubicInOut(
              asInterval(engine::spawn({engine::moveTo(kFlightSeconds, b), engine::scaleTo(kFlightSeconds, 0.6f)}))),
-         engine::callFunc([this, target, flying, picture, value, extra] { landItem(target, flying, picture, value, extra); })}));
+         engine::callFunc([this, target, flying, picture, value, extra] {
+             landItem(target, flying, picture, value, extra);
+         })}));
 }
 
 // Everything arrives by value: removing the flying copy ends the action that called this.

@@ -118,14 +118,15 @@ TEST_F(LevelUpTest, EveryWayOutOfALevelStoresAndLeadsAsTheProgressionTableSays) 
     rows.push_back({"level 2: next", levelNext(2), 1, sceneOfLevel(3)});
     rows.push_back({"level 4: next", levelNext(4), 2, sceneOfLevel(5)});
     rows.push_back({"level 8: next", levelNext(8), 8, sceneOfLevel(9)});
-    for (int n = 1; n <= 9; ++n) rows.push_back({"overlay home, level " + std::to_string(n), overlayButton(n, "home"), n, "GamePlaySceneSelection"});
-    rows.push_back({"overlay home, level 10", overlayButton(10, "home"), 0, "GamePlaySceneSelection"});
+    auto stores = [](int level) { return level == 10 ? 0 : level; };  // level 10 stores the first hut
+    for (int n = 1; n <= 10; ++n)
+        rows.push_back({"overlay home, level " + std::to_string(n), overlayButton(n, "home"), stores(n), "GamePlaySceneSelection"});
     for (int n : {1, 4, 9, 10})
-        rows.push_back({"overlay replay, level " + std::to_string(n), overlayButton(n, "replay"), n == 10 ? 0 : n, sceneOfLevel(n)});
+        rows.push_back({"overlay replay, level " + std::to_string(n), overlayButton(n, "replay"), stores(n), sceneOfLevel(n)});
     for (int n : {1, 6, 8, 9})
-        rows.push_back({"overlay next, level " + std::to_string(n), overlayButton(n, "next"), n + 1 == 10 ? 0 : n + 1, sceneOfLevel(n + 1)});
-    for (unsigned m = 1; m <= 10; ++m)
-        rows.push_back({"runSceneNumber " + std::to_string(m), runNumber(m), m == 10 ? 0 : static_cast<int>(m), sceneOfLevel(static_cast<int>(m))});
+        rows.push_back({"overlay next, level " + std::to_string(n), overlayButton(n, "next"), stores(n + 1), sceneOfLevel(n + 1)});
+    for (int m = 1; m <= 10; ++m)
+        rows.push_back({"runSceneNumber " + std::to_string(m), runNumber(static_cast<unsigned>(m)), stores(m), sceneOfLevel(m)});
     // There is no level after the last: the day is over, back to the map.
     rows.push_back({"runSceneNumber 11", runNumber(11), 0, "GamePlaySceneSelection"});
 

@@ -57,7 +57,10 @@ TEST_F(SelectionTest, ThePointerStandsOnTheHutOfTheStoredLevelAfterEveryWayOntoT
     };
     const std::vector<Row> rows = {
         {"fresh install", [](SelectionTest& t) { t.start(createMapScene()); }, "point1"},
-        {"from the title", [](SelectionTest& t) { t.start(createTitleScene()); t.director().replaceScene(createMapScene(), 0); }, "point1"},
+        {"from the title", [](SelectionTest& t) {
+             t.start(createTitleScene());
+             t.director().replaceScene(createMapScene(), 0);
+         }, "point1"},
         {"hut 6 tapped, then home from its level", [](SelectionTest& t) {
              GamePlaySceneSelection* map = t.mapAt(3.7);
              t.tap(t.onScreen(map->hut(6)));

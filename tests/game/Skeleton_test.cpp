@@ -193,7 +193,9 @@ TEST_F(SkeletonTest, HomeAndNextStoreAndLeadWhereEachRowSays) {
             EXPECT_EQ(effectsSince(from), std::vector<std::string>{"sounds/selection.mp3"});
             EXPECT_EQ(!events("music", from, "file", "bg.mp3").empty(), next ? r.nextMusic : r.homeMusic);
             // Going home writes nothing; the title scene itself resets the stored level when it is built.
-            std::vector<int> writes = next ? std::vector<int>{r.nextStores} : r.row == 0 ? std::vector<int>{0} : std::vector<int>{};
+            std::vector<int> writes;
+            if (next) writes = {r.nextStores};
+            else if (r.row == 0) writes = {0};
             EXPECT_EQ(intWrites("cLevel", from), writes);
             std::string expected = next ? nextSceneOf(r.nextLevel) : r.row == 0 ? "MainMenu" : "GamePlaySceneSelection";
             step();
