@@ -38,7 +38,12 @@ class CallFunc final : public InstantAction {
 public:
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     void execute() override {
-        if (fn_ && !stopped_) fn_();
+        if (!fn_ || stopped_) return;
+        // The call may stop this very action (its node removing itself, say), which drops fn_: run a
+        // moved-out copy so the closure outlives its own call, and put it back for a repeat.
+        std::function<void()> fn = std::move(fn_);
+        fn();
+        if (!stopped_) fn_ = std::move(fn);
     }
     void stop() override {
         InstantAction::stop();

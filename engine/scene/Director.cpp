@@ -28,7 +28,7 @@ void Director::reset() {
         running_->cleanup();
         running_.reset();
     }
-    pending_.reset();
+    dropPending();
     actions_.purgeStopped();
     events_.removeAllListeners();
     events_.resetTouchState();
@@ -69,8 +69,17 @@ void Director::replaceScene(Scene* scene, Micros fade) {
         runWithScene(scene);
         return;
     }
+    if (pending_ != scene) dropPending();
     pending_ = scene;
     pendingFade_ = fade < 0 ? 0 : fade;
+}
+
+// A scene that was requested but never shown: its actions would keep it alive for ever.
+void Director::dropPending() {
+    if (!pending_) return;
+    RefPtr<Scene> dropped = std::move(pending_);
+    pending_.reset();
+    dropped->cleanup();
 }
 
 void Director::startPendingReplacement() {

@@ -82,6 +82,7 @@ public:
 private:
     Director() = default;
     void startPendingReplacement();
+    void dropPending();
     void advanceTransition(Micros dt);
     void finishTransition();
 

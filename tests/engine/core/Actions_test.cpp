@@ -187,3 +187,37 @@ TEST_F(Cancellation, ANodeCreatedAndNeverAttachedDiesAtTheEndOfTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+using namespace engine;
+using SelfRemoval = coretest::DirectorTest;
+
+TEST_F(SelfRemoval, ACallbackMayRemoveItsOwnNodeWhileItRuns) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    std::string seen;
+    std::string label = "still here";  // captured by value: destroyed with the closure
+    n->runAction(sequence({delay(0.1), callFunc([n, label, &seen] {
+                               n->removeFromParent();  // stops every action of n, this one too
+                               seen = label;           // the closure must still be alive here
+                           })}));
+    steps(5);
+    EXPECT_EQ(seen, "still here");
+}
+
+TEST_F(SelfRemoval, AScenePassedOverBeforeItShowsIsCleanedUp) {
+    struct Probe : Scene {
+        explicit Probe(bool* alive) : Scene("Probe"), alive_(alive) { *alive_ = true; }
+        ~Probe() override { *alive_ = false; }
+        bool* alive_;
+    };
+    bool alive = false;
+    auto* skipped = make<Probe>(&alive);
+    skipped->runAction(repeatForever(delay(1.0)));  // an action started while it was being built
+    Director::instance().replaceScene(skipped, secondsToMicros(0.5));
+    Director::instance().replaceScene(Scene::create("Instead"), secondsToMicros(0.5));
+    steps(20);
+    EXPECT_FALSE(alive) << "the passed-over scene must not be kept alive by its own actions";
+}
+
+}  // namespace
