@@ -17,16 +17,6 @@ constexpr int kBirds = 3;
 
 // --- build -----------------------------------------------------------------------------------------
 
-template <class T>
-T* GamePlaySceneEating::need(const std::string& path) {
-    engine::Node* node = sceneRoot() ? sceneRoot()->childByPath(path) : nullptr;
-    if (T* found = dynamic_cast<T*>(node)) return found;
-    engine::warn("node", std::string(kSceneFile) + ":" + path);
-    T* standIn = engine::make<T>();
-    standIns_.emplace_back(standIn);
-    return standIn;
-}
-
 bool GamePlaySceneEating::buildLevel() {
     // The skeleton has loaded the scene root and its two timelines; B plays the room's idle loop.
     sceneTimelineB()->play("inComing", true);

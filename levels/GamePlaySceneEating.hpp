@@ -107,10 +107,6 @@ protected:
 
 private:
     // --- build and touches (GamePlaySceneEating.cpp) ---
-    // The node at that path below the scene root. A missing one is a `warn` and a detached
-    // stand-in, so the level plays on without it.
-    template <class T>
-    T* need(const std::string& path);
     void findGirl();
     void findStrip();
     void findStations();
@@ -144,6 +140,4 @@ private:
     std::array<engine::Node*, kStations> stations_{};
     std::array<engine::RefPtr<engine::Timeline>, kStations> stationTimelines_;
 
-    // Stand-ins for nodes the scene files lack (see need()).
-    std::vector<engine::RefPtr<engine::Node>> standIns_;
 };

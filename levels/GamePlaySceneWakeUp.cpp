@@ -27,16 +27,6 @@ engine::Sprite* asSprite(engine::Node* node) { return dynamic_cast<engine::Sprit
 
 // --- build -----------------------------------------------------------------------------------------
 
-template <class T>
-T* GamePlaySceneWakeUp::need(const std::string& path) {
-    engine::Node* node = sceneRoot() ? sceneRoot()->childByPath(path) : nullptr;
-    if (T* found = dynamic_cast<T*>(node)) return found;
-    engine::warn("node", std::string(kSceneFile) + ":" + path);
-    T* standIn = engine::make<T>();
-    standIns_.emplace_back(standIn);
-    return standIn;
-}
-
 engine::ParticleSystem* GamePlaySceneWakeUp::needStoppedParticle(const std::string& path) {
     engine::ParticleSystem* system = need<engine::ParticleSystem>(path);
     system->stopSystem();

@@ -84,10 +84,6 @@ private:
     void findGirl();
     void findRoom();
     void findChoosers();
-    // The node at that path below the scene root, of that kind. A missing one is a `warn` and a
-    // detached stand-in, so the level plays on without it.
-    template <class T>
-    T* need(const std::string& path);
     engine::ParticleSystem* needStoppedParticle(const std::string& path);
 
     // --- helpers ---
@@ -168,6 +164,4 @@ private:
     std::array<engine::Node*, kLocketButtons> locketButtons_{};
     std::array<engine::ParticleSystem*, kLocketButtons> locketSparkles_{};
 
-    // Stand-ins for nodes the scene files lack (see need()).
-    std::vector<engine::RefPtr<engine::Node>> standIns_;
 };

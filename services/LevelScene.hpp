@@ -16,6 +16,8 @@
 // class has virtual functions and strings). Main thread only.
 #pragma once
 
+#include "engine/base/Trace.hpp"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -122,6 +124,17 @@ public:
     engine::Node* findNode(const std::string& name) const;
     // The same without the `warn`, for nodes a scene may lack.
     engine::Node* findOptionalNode(const std::string& name) const;
+    // The node at that path below the scene root ("btns/grid/btn_0"), of that kind. A missing one is
+    // a `warn` and a detached stand-in the scene keeps, so the level plays on without it.
+    template <class T>
+    T* need(const std::string& path) {
+        engine::Node* node = sceneRoot_ ? sceneRoot_->childByPath(path) : nullptr;
+        if (T* found = dynamic_cast<T*>(node)) return found;
+        engine::warn("node", std::string(layout_->sceneFile) + ":" + path);
+        T* standIn = engine::make<T>();
+        standIns_.emplace_back(standIn);
+        return standIn;
+    }
     // A timeline of `file` run by `node` (when there is one) from the moment the scene is on stage;
     // never null.
     engine::Timeline* runTimeline(engine::Node* node, const std::string& file);
@@ -188,6 +201,7 @@ private:
     engine::WeakRef<engine::Node> exitPopup_;
     engine::RefPtr<engine::Sprite> blackBand_;
     engine::RefPtr<engine::Node> sceneRoot_;
+    std::vector<engine::RefPtr<engine::Node>> standIns_;  // see need()
     engine::RefPtr<engine::Timeline> sceneTimelineA_;
     engine::RefPtr<engine::Timeline> sceneTimelineB_;
     engine::RefPtr<engine::Sprite> homeButton_;
