@@ -1,6 +1,8 @@
 // exitMenu: the exit popup, its two layouts and the helpers the title popup shares with it.
 #include "bridge/exitMenu.hpp"
 
+#include "services/SceneCreate.hpp"
+
 #include <new>
 
 #include "bridge/NDKHelper.hpp"
@@ -143,16 +145,7 @@ exitMenu* exitMenu::addTo(loadAd* scene, engine::Menu* menu) {
 
 exitMenu* exitMenu::createExitMenu(engine::Menu* menu, loadAd* layer) { return create(menu, layer); }
 
-exitMenu* exitMenu::create(engine::Menu* menu, loadAd* layer) {
-    exitMenu* popupLayer = new (std::nothrow) exitMenu();
-    if (!popupLayer) return nullptr;
-    if (!popupLayer->initWith(menu, layer)) {
-        popupLayer->release();
-        return nullptr;
-    }
-    popupLayer->autorelease();
-    return popupLayer;
-}
+exitMenu* exitMenu::create(engine::Menu* menu, loadAd* layer) { return createSceneLayerWith<exitMenu>(menu, layer); }
 
 bool exitMenu::initWith(engine::Menu* menu, loadAd* layer) {
     if (!loadAd::init()) return false;

@@ -120,6 +120,8 @@ public:
     void onBackKey();
 
 private:
+    template <class Layer, class... Args>
+    friend Layer* createSceneLayerWith(Args&&... args);
     bool initWith(engine::Menu* menu, loadAd* layer);
     void requestExitList();
     void usePromotionLayout(const std::string& body);

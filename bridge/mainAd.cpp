@@ -1,6 +1,8 @@
 // mainAd: the title popup's panels, its own fetches and its touch routing.
 #include "bridge/mainAd.hpp"
 
+#include "services/SceneCreate.hpp"
+
 #include <new>
 
 #include "bridge/NDKHelper.hpp"
@@ -23,16 +25,7 @@ const char* const kAppNodes[mainAd::kAppCount] = {"adPanel/newAppImages/app_0", 
 
 mainAd* mainAd::createmainAd(engine::Menu* menu, loadAd* layer) { return create(menu, layer); }
 
-mainAd* mainAd::create(engine::Menu* menu, loadAd* layer) {
-    mainAd* popupLayer = new (std::nothrow) mainAd();
-    if (!popupLayer) return nullptr;
-    if (!popupLayer->initWith(menu, layer)) {
-        popupLayer->release();
-        return nullptr;
-    }
-    popupLayer->autorelease();
-    return popupLayer;
-}
+mainAd* mainAd::create(engine::Menu* menu, loadAd* layer) { return createSceneLayerWith<mainAd>(menu, layer); }
 
 bool mainAd::initWith(engine::Menu* menu, loadAd* layer) {
     if (!loadAd::init()) return false;

@@ -64,6 +64,8 @@ public:
     void onBackKey();
 
 private:
+    template <class Layer, class... Args>
+    friend Layer* createSceneLayerWith(Args&&... args);
     bool initWith(engine::Menu* menu, loadAd* layer);
     void makeListeners();
     void sendGet(const char* path, void (mainAd::*handler)(engine::HttpClient*, const engine::HttpResponse*));

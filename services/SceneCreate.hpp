@@ -6,6 +6,7 @@
 #pragma once
 
 #include <new>
+#include <utility>
 
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Scene.hpp"
@@ -16,6 +17,19 @@ Layer* createSceneLayer() {
     if (!layer) return nullptr;
     if (!layer->init()) {
         layer->release();  // the only reference: destroys it
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+// The same for overlays whose initialiser takes arguments (initWith(args...)).
+template <class Layer, class... Args>
+Layer* createSceneLayerWith(Args&&... args) {
+    Layer* layer = new (std::nothrow) Layer();
+    if (!layer) return nullptr;
+    if (!layer->initWith(std::forward<Args>(args)...)) {
+        layer->release();
         return nullptr;
     }
     layer->autorelease();
