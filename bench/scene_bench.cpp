@@ -1,0 +1,203 @@
+// The game's real scenes on the engine wired as the headless host wires it (host::EngineSetup:
+// asset root, writable folder in a temporary folder, settings flushed at frame end, silent audio;
+// the search paths and scene-file lookup of the application object; the simulated ad host), drawn
+// through a headless EGL context when one can be made.
+//   Build/<scene>/cold   createScene + the first frame, with the picture and scene-file caches
+//                        emptied first (the scene's first entry in a run)
+//   Build/<scene>/warm   the same with the caches as the previous build left them
+//   Steady/<scene>/gl    one frame step (+ glFinish) after 10 s of virtual time, once the entry
+//                        animations have settled; heap allocations per frame as a counter
+//   Steady/<scene>/nogl  the same without a renderer: the logic alone
+// Allocations are counted by replacing the global operator new, as frame_bench does.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/render/GlContext.hpp"
+#include "engine/render/GlRenderer.hpp"
+#include "engine/scene/Director.hpp"
+#include "engine/scene/Texture.hpp"
+#include "engine/storage/FileUtils.hpp"
+#include "engine/timeline/SceneFile.hpp"
+#include "levels/GamePlaySceneEating.hpp"
+#include "levels/GamePlaySceneWakeUp.hpp"
+#include "proj.linux/EngineSetup.hpp"
+#include "proj.linux/SimulatedHost.hpp"
+#include "shell/GamePlaySceneSelection.hpp"
+#include "shell/MainMenu.hpp"
+
+namespace {
+std::atomic<std::size_t> allocations{0};
+std::atomic<std::size_t> allocatedBytes{0};
+// True while settling and steady frames run, for a debugger to find who allocates there:
+//   gdb -ex 'break counted if watching._M_base._M_i' -ex 'commands\nbt 20\ncontinue\nend' --args scene_bench …
+std::atomic<bool> watching{false};
+
+void* counted(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    allocatedBytes.fetch_add(n, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+// The replaced new takes from malloc, so free is the matching release.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kSettleFrames = 300;  // 10 s at 30 fps
+
+struct SceneKind {
+    const char* name;
+    engine::Scene* (*create)();
+};
+
+const SceneKind kScenes[] = {
+    {"MainMenu", &MainMenu::createScene},
+    {"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
+    {"GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene},
+    {"GamePlaySceneEating", &GamePlaySceneEating::createScene},
+};
+
+// The engine, wired once for the whole run.
+struct Engine {
+    std::filesystem::path dataDir;
+    host::EngineSetup setup;
+    std::unique_ptr<host::SimulatedHost> simulated;
+    std::unique_ptr<engine::GlContext> context;
+    std::unique_ptr<engine::GlRenderer> renderer;
+    std::string glError;
+};
+
+Engine& wired() {
+    static Engine* e = [] {
+        auto* made = new Engine();
+        char folder[] = "/tmp/scene_bench-XXXXXX";
+        if (const char* dir = mkdtemp(folder)) made->dataDir = dir;
+        unsetenv("SDL_AUDIODRIVER");  // silent audio, as a headless run without a driver has
+        host::Options options;
+        options.headless = true;
+        options.dataDir = made->dataDir.string();
+        options.promoUrl = "";  // no promotion server: nothing goes out on the network
+        std::string error;
+        if (!made->setup.init(options, false, &error)) std::fprintf(stderr, "scene_bench: %s\n", error.c_str());
+        // What the application object adds at launch (shell/AppDelegate.cpp).
+        engine::Director::instance().setDesignSize({960, 640});
+        engine::FileUtils& files = engine::FileUtils::instance();
+        for (const char* f : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"}) files.addSearchPath(f);
+        engine::setSceneFileResolver([](const std::string& n) { return engine::FileUtils::instance().fullPath(n); });
+        made->simulated = std::make_unique<host::SimulatedHost>();
+        made->simulated->install();
+        made->context = engine::GlContext::createHeadless(960, 640, &made->glError);
+        if (made->context) made->renderer = std::make_unique<engine::GlRenderer>(960, 640);
+        else std::fprintf(stderr, "scene_bench: no headless EGL context (%s): drawing is not measured\n", made->glError.c_str());
+        return made;
+    }();
+    return *e;
+}
+
+// No scene, time zero; the renderer on or off. reset() keeps fps, hooks and wiring.
+void freshDirector(bool withRenderer) {
+    Engine& e = wired();
+    engine::Director& d = engine::Director::instance();
+    d.reset();
+    d.setFramesPerSecond(30);
+    d.setRenderer(withRenderer ? e.renderer.get() : nullptr);
+}
+
+void finishGl() {
+    if (engine::Director::instance().renderer()) glFinish();
+}
+
+void Build(benchmark::State& state, const SceneKind& kind, bool cold) {
+    Engine& e = wired();
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshDirector(true);
+        if (cold) {
+            engine::TextureCache::instance().removeAll();
+            engine::clearSceneFileCache();
+        }
+        state.ResumeTiming();
+        engine::Director::instance().runWithScene(kind.create());
+        engine::Director::instance().step();
+        finishGl();
+    }
+    state.counters["renderer"] = e.renderer ? 1 : 0;
+    freshDirector(false);
+}
+
+void Steady(benchmark::State& state, const SceneKind& kind, bool withRenderer) {
+    Engine& e = wired();
+    if (withRenderer && !e.renderer) return state.SkipWithError(("no headless EGL context: " + e.glError).c_str());
+    freshDirector(withRenderer);
+    engine::Director& d = engine::Director::instance();
+    d.runWithScene(kind.create());
+    d.step();
+    std::size_t settling = allocations.load();
+    watching = true;
+    for (int i = 1; i < kSettleFrames; ++i) d.step();
+    finishGl();
+    std::size_t count = allocations.load(), bytes = allocatedBytes.load();
+    settling = count - settling;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        d.step();
+        finishGl();
+        ++frames;
+    }
+    watching = false;
+    // Both read before the counters are written: adding a counter allocates.
+    double made = static_cast<double>(allocations.load() - count), size = static_cast<double>(allocatedBytes.load() - bytes);
+    double n = static_cast<double>(frames ? frames : 1);
+    state.counters["allocs_per_frame"] = made / n;
+    state.counters["bytes_per_frame"] = size / n;
+    // While the entry animations play (frames 2 … 300): not steady, but it shows what they cost.
+    state.counters["settling_allocs_per_frame"] = static_cast<double>(settling) / (kSettleFrames - 1);
+    freshDirector(false);
+}
+
+[[maybe_unused]] const bool registered = [] {
+    for (const SceneKind& k : kScenes) {
+        std::string name = k.name;
+        benchmark::RegisterBenchmark(("Build/" + name + "/cold").c_str(), Build, k, true)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Build/" + name + "/warm").c_str(), Build, k, false)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Steady/" + name + "/gl").c_str(), Steady, k, true)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Steady/" + name + "/nogl").c_str(), Steady, k, false)->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Scenes and pictures go while their GL context still exists; then the wiring is undone.
+    Engine& e = wired();
+    engine::Director::instance().reset();
+    engine::Director::instance().setRenderer(nullptr);
+    engine::TextureCache::instance().removeAll();
+    e.renderer.reset();
+    e.context.reset();
+    e.simulated.reset();
+    e.setup.shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(e.dataDir, ec);
+    return 0;
+}
