@@ -164,27 +164,27 @@ void Settings::setAside(const std::string& reason) {
 }
 
 template <typename T>
-const T* Settings::find(const std::string& key) const {
+const T* Settings::find(std::string_view key) const {
     auto it = entries_.find(key);
     return it == entries_.end() ? nullptr : std::get_if<T>(&it->second);
 }
 
-bool Settings::getBool(const std::string& key, bool fallback) const {
+bool Settings::getBool(std::string_view key, bool fallback) const {
     const bool* v = find<bool>(key);
     return v ? *v : fallback;
 }
 
-int Settings::getInt(const std::string& key, int fallback) const {
+int Settings::getInt(std::string_view key, int fallback) const {
     const int* v = find<int>(key);
     return v ? *v : fallback;
 }
 
-std::string Settings::getString(const std::string& key, const std::string& fallback) const {
+std::string Settings::getString(std::string_view key, const std::string& fallback) const {
     const std::string* v = find<std::string>(key);
     return v ? *v : fallback;
 }
 
-bool Settings::has(const std::string& key) const { return entries_.find(key) != entries_.end(); }
+bool Settings::has(std::string_view key) const { return entries_.find(key) != entries_.end(); }
 
 void Settings::setBool(const std::string& key, bool value) { write(key, value); }
 void Settings::setInt(const std::string& key, int value) { write(key, value); }

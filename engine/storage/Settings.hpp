@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
@@ -31,11 +32,13 @@ public:
     bool openInWritableFolder();
     const std::string& filePath() const { return path_; }
 
-    // A missing key, or one stored with another type, gives the fallback.
-    bool getBool(const std::string& key, bool fallback = false) const;
-    int getInt(const std::string& key, int fallback = 0) const;
-    std::string getString(const std::string& key, const std::string& fallback = "") const;
-    bool has(const std::string& key) const;
+    // A missing key, or one stored with another type, gives the fallback. The key is looked up as
+    // given, without a copy, so reading with a literal key allocates nothing (scenes poll settings
+    // from their timers, and a key past the short-string size would otherwise cost an allocation).
+    bool getBool(std::string_view key, bool fallback = false) const;
+    int getInt(std::string_view key, int fallback = 0) const;
+    std::string getString(std::string_view key, const std::string& fallback = "") const;
+    bool has(std::string_view key) const;
     std::size_t size() const { return entries_.size(); }
 
     // A write replaces the key's value and type. Keys and string values must be UTF-8 and keys
@@ -64,7 +67,7 @@ private:
     Settings& operator=(const Settings&) = delete;
 
     template <typename T>
-    const T* find(const std::string& key) const;
+    const T* find(std::string_view key) const;
     void write(const std::string& key, Entry value);
     void setAside(const std::string& reason);
 

@@ -1,11 +1,13 @@
 // The frame loop flushes the settings every frame, so a flush with nothing to save must not
-// allocate: this program counts C++ and jansson allocations around such a flush.
+// allocate; scenes read settings from their timers, so a read must not allocate either. This
+// program counts C++ and jansson allocations around both.
 #include <gtest/gtest.h>
 #include <jansson.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "TempFolder.hpp"
 #include "engine/storage/Settings.hpp"
@@ -57,6 +59,30 @@ TEST(SettingsFlushCost, CleanFlushAllocatesNothing) {
     EXPECT_GT(allocations.load(), 0) << "the counter must see the allocations of a real save";
     s.reset();
     json_set_alloc_funcs(std::malloc, std::free);
+}
+
+TEST(SettingsReadCost, ReadsWithLiteralKeysAllocateNothing) {
+    storage_test::TempFolder folder;
+    engine::Settings& s = engine::Settings::instance();
+    s.reset();
+    s.open(folder.path("settings.json"));
+    // Keys longer than a short string holds, as the promotion's picture keys are.
+    s.setBool("downloadedPictureIsUsable", true);
+    s.setInt("levelReachedOnTheMapSoFar", 3);
+    s.setString("downloadedPictureFilePath", "p");
+
+    allocations = 0;
+    counting = true;
+    bool flag = s.getBool("downloadedPictureIsUsable");
+    int level = s.getInt("levelReachedOnTheMapSoFar");
+    std::string path = s.getString("downloadedPictureFilePath");
+    bool missing = s.getBool("aKeyThatWasNeverWrittenHere", true) && !s.has("aKeyThatWasNeverWrittenHere");
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0) << "expected no allocation in four reads by literal key";
+    EXPECT_TRUE(flag && missing);
+    EXPECT_EQ(level, 3);
+    EXPECT_EQ(path, "p");
+    s.reset();
 }
 
 }  // namespace
