@@ -74,12 +74,16 @@ void Trace::clear() {
 }
 
 void Trace::emit(std::string_view ev, std::initializer_list<Field> fields) {
+    if (ev == "warn") ++warnings_;
+    if (!listening()) return;
     ValueMap map;
     for (const auto& [k, v] : fields) map.emplace(k, v);
     write(ev, fields.begin(), fields.end(), std::move(map));
 }
 
 void Trace::emit(std::string_view ev, const ValueMap& fields) {
+    if (ev == "warn") ++warnings_;
+    if (!listening()) return;
     std::vector<Field> list;
     for (const auto& [k, v] : fields) list.emplace_back(k.c_str(), v);
     write(ev, list.data(), list.data() + list.size(), fields);
@@ -99,7 +103,6 @@ void Trace::write(std::string_view ev, const Field* begin, const Field* end, Val
         event.json = text;
         std::free(text);
     }
-    if (event.ev == "warn") ++warnings_;
     if (out_) {
         std::fputs(event.json.c_str(), out_);
         std::fputc('\n', out_);

@@ -49,8 +49,11 @@ public:
     Micros time() const { return time_; }
     std::uint64_t frame() const { return frame_; }
 
+    // With no file, no observer and no recording nobody reads the event, so it is not built (a
+    // `warn` is still counted); callers whose fields are costly to make may ask listening() first.
     void emit(std::string_view ev, std::initializer_list<Field> fields);
     void emit(std::string_view ev, const ValueMap& fields);
+    bool listening() const { return out_ || recording_ || !observers_.empty(); }
 
     // Every event also reaches the observers (the script runner waits on them).
     using Observer = std::function<void(const TraceEvent&)>;
