@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Node.hpp"
@@ -10,6 +11,30 @@
 namespace engine {
 namespace {
 bool onStage(Node* node) { return node && node->isRunning(); }
+
+// A copy of a listener list for handlers to change while it is walked. It borrows the spare buffer
+// and hands it back emptied; an event dispatched from inside a handler finds no spare buffer and
+// makes its own.
+template <class Listener>
+class Snapshot {
+public:
+    Snapshot(std::vector<RefPtr<Listener>>& spare, const std::vector<RefPtr<Listener>>& from)
+        : spare_(spare), list_(std::exchange(spare, {})) {
+        list_.assign(from.begin(), from.end());
+    }
+    ~Snapshot() {
+        list_.clear();
+        if (list_.capacity() > spare_.capacity()) spare_.swap(list_);
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    auto begin() { return list_.begin(); }
+    auto end() { return list_.end(); }
+
+private:
+    std::vector<RefPtr<Listener>>& spare_;
+    std::vector<RefPtr<Listener>> list_;
+};
 }  // namespace
 
 AccelerationListener* AccelerationListener::create(std::function<void(const Acceleration&)> fn) {
@@ -122,7 +147,7 @@ void EventDispatcher::touchMoved(int id, Vec2 design) {
     current_.previous = current_.location;
     current_.location = design;
     if (inputBlocked()) return;
-    std::vector<RefPtr<TouchListener>> targets = claimed_;
+    Snapshot targets(touchSpare_, claimed_);
     for (auto& l : targets)
         if (l->registered_ && l->onMoved) l->onMoved(current_);
 }
@@ -147,21 +172,21 @@ void EventDispatcher::finishTouch(int id, Vec2 design, bool cancelled) {
 
 void EventDispatcher::keyPressed(KeyCode key) {
     if (inputBlocked()) return;
-    std::vector<RefPtr<KeyboardListener>> targets = keyboard_;
+    Snapshot targets(keyboardSpare_, keyboard_);
     for (auto& l : targets)
         if (l->registered_ && onStage(l->node_.get()) && l->onKeyPressed) l->onKeyPressed(key);
 }
 
 void EventDispatcher::keyReleased(KeyCode key) {
     if (inputBlocked()) return;
-    std::vector<RefPtr<KeyboardListener>> targets = keyboard_;
+    Snapshot targets(keyboardSpare_, keyboard_);
     for (auto& l : targets)
         if (l->registered_ && onStage(l->node_.get()) && l->onKeyReleased) l->onKeyReleased(key);
 }
 
 void EventDispatcher::acceleration(const Acceleration& a) {
     if (!accelerometerOn_) return;
-    std::vector<RefPtr<AccelerationListener>> targets = accel_;
+    Snapshot targets(accelSpare_, accel_);
     for (auto& l : targets)
         if (l->registered_ && onStage(l->node_.get()) && l->onAcceleration) l->onAcceleration(a);
 }

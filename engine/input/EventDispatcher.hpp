@@ -111,6 +111,13 @@ private:
     int touchId_ = 0;
     Touch current_;
     std::vector<RefPtr<TouchListener>> claimed_;
+
+    // Handlers run on a copy of the listener list (they may add or remove listeners); the copy's
+    // buffer is kept between events, so a stream of them (a drag's moves, one a frame; the
+    // accelerometer's samples) allocates nothing.
+    std::vector<RefPtr<TouchListener>> touchSpare_;
+    std::vector<RefPtr<KeyboardListener>> keyboardSpare_;
+    std::vector<RefPtr<AccelerationListener>> accelSpare_;
 };
 
 }  // namespace engine
