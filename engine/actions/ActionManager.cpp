@@ -2,6 +2,7 @@
 #include "engine/actions/ActionManager.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/scene/Node.hpp"
 
@@ -118,7 +119,8 @@ void ActionManager::update(Micros dt) {
 
 void ActionManager::compact() {
     needsCompaction_ = false;
-    std::vector<Node*> released;
+    // The nodes whose last action ended, gathered in a buffer kept from one compaction to the next.
+    std::vector<Node*> released = std::exchange(releasedSpare_, {});
     for (std::size_t i = 0; i < elements_.size();) {
         ActionElement* e = elements_[i].get();
         std::size_t w = 0;
@@ -147,6 +149,8 @@ void ActionManager::compact() {
     }
     // Releasing may destroy nodes whose clean-up comes back here; the lists are consistent by now.
     for (Node* n : released) n->release();
+    released.clear();
+    if (released.capacity() > releasedSpare_.capacity()) releasedSpare_.swap(released);
 }
 
 }  // namespace engine

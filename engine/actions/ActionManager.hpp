@@ -49,6 +49,7 @@ private:
 
     std::vector<std::unique_ptr<ActionElement>> elements_;
     std::vector<std::unique_ptr<ActionElement>> spare_;  // emptied elements, reused
+    std::vector<Node*> releasedSpare_;  // compact()'s list of nodes to release, reused
     std::uint64_t frame_ = 0;
     bool needsCompaction_ = false;
 };

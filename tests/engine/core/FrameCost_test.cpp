@@ -1,5 +1,5 @@
 // Work that recurs frame after frame once a scene runs — a drag's moves, the accelerometer's
-// samples — must not allocate, while handlers keep the right to add,
+// samples, a node's last action ending — must not allocate, while handlers keep the right to add,
 // drop and dispatch listeners as they run. This program counts heap allocations; AddressSanitizer
 // owns operator new, so there the count is not checked.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CoreFixture.hpp"
+#include "engine/actions/Actions.hpp"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -101,6 +102,24 @@ TEST_F(FrameCost, AHandlerMayAddAListenerAndDispatchAgainWhileItRuns) {
     log.clear();
     events().keyPressed(KeyCode::Back);
     EXPECT_EQ(log, (std::vector<std::string>{"first", "third", "second"}));
+}
+
+TEST_F(FrameCost, ANodesLastActionEndingAllocatesNothing) {
+    Node* node = Node::create();
+    scene->addChild(node);
+    RefPtr<Action> move(moveBy(0.1, {1, 0}));  // three frames
+    node->runAction(move.get());
+    steps(5);  // the first run makes the node's entry and the buffers
+    long before = allocations.load();
+    for (int i = 0; i < 10; ++i) {
+        node->runAction(move.get());
+        steps(5);
+    }
+    long made = allocations.load() - before;
+    EXPECT_EQ(node->runningActionCount(), 0u);
+    EXPECT_FLOAT_EQ(node->position().x, 11.0f) << "expected eleven moves of 1 to have run";
+    if (!kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+    EXPECT_EQ(made, 0) << "expected no allocation in ten runs of a kept action to their end, got " << made;
 }
 
 }  // namespace
