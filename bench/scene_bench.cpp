@@ -6,8 +6,10 @@
 //                        emptied first (the scene's first entry in a run)
 //   Build/<scene>/warm   the same with the caches as the previous build left them
 //   Steady/<scene>/gl    one frame step (+ glFinish) after 10 s of virtual time, once the entry
-//                        animations have settled; heap allocations per frame as a counter
+//                        animations have settled; heap allocations per frame as a counter, and
+//                        those of the settling frames before it
 //   Steady/<scene>/nogl  the same without a renderer: the logic alone
+//   Drag/<scene>/nogl    a steady frame with a finger held on the scene, moving every frame
 // Allocations are counted by replacing the global operator new, as frame_bench does.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <new>
 #include <string>
 
+#include "engine/base/MainQueue.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
 #include "engine/scene/Director.hpp"
@@ -64,13 +67,14 @@ constexpr int kSettleFrames = 300;  // 10 s at 30 fps
 struct SceneKind {
     const char* name;
     engine::Scene* (*create)();
+    bool drags;  // a finger held on the design centre stays in the scene (on the title it is a button)
 };
 
 const SceneKind kScenes[] = {
-    {"MainMenu", &MainMenu::createScene},
-    {"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
-    {"GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene},
-    {"GamePlaySceneEating", &GamePlaySceneEating::createScene},
+    {"MainMenu", &MainMenu::createScene, false},
+    {"GamePlaySceneSelection", &GamePlaySceneSelection::createScene, true},
+    {"GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene, true},
+    {"GamePlaySceneEating", &GamePlaySceneEating::createScene, true},
 };
 
 // The engine, wired once for the whole run.
@@ -119,6 +123,31 @@ void freshDirector(bool withRenderer) {
     d.setRenderer(withRenderer ? e.renderer.get() : nullptr);
 }
 
+// A scene that left during the measurement (a touch that started something) is named in the label.
+void labelWithRunningScene(benchmark::State& state, const SceneKind& kind) {
+    engine::Scene* running = engine::Director::instance().runningScene();
+    std::string now = running ? running->className() : "no scene";
+    if (now != kind.name) state.SetLabel("ran " + now + " at the end");
+}
+
+// Counts the allocations made from its creation on and reports them per frame.
+class AllocationMeter {
+public:
+    AllocationMeter() : count_(allocations.load()), bytes_(allocatedBytes.load()) { watching = true; }
+    void report(benchmark::State& state, std::size_t frames) {
+        watching = false;
+        // Both read before the counters are written: adding a counter allocates.
+        double made = static_cast<double>(allocations.load() - count_);
+        double size = static_cast<double>(allocatedBytes.load() - bytes_);
+        double n = static_cast<double>(frames ? frames : 1);
+        state.counters["allocs_per_frame"] = made / n;
+        state.counters["bytes_per_frame"] = size / n;
+    }
+
+private:
+    std::size_t count_, bytes_;
+};
+
 void finishGl() {
     if (engine::Director::instance().renderer()) glFinish();
 }
@@ -152,22 +181,51 @@ void Steady(benchmark::State& state, const SceneKind& kind, bool withRenderer) {
     watching = true;
     for (int i = 1; i < kSettleFrames; ++i) d.step();
     finishGl();
-    std::size_t count = allocations.load(), bytes = allocatedBytes.load();
-    settling = count - settling;
+    settling = allocations.load() - settling;
+    AllocationMeter meter;
     std::size_t frames = 0;
     for (auto _ : state) {
         d.step();
         finishGl();
         ++frames;
     }
-    watching = false;
-    // Both read before the counters are written: adding a counter allocates.
-    double made = static_cast<double>(allocations.load() - count), size = static_cast<double>(allocatedBytes.load() - bytes);
-    double n = static_cast<double>(frames ? frames : 1);
-    state.counters["allocs_per_frame"] = made / n;
-    state.counters["bytes_per_frame"] = size / n;
+    meter.report(state, frames);
     // While the entry animations play (frames 2 … 300): not steady, but it shows what they cost.
     state.counters["settling_allocs_per_frame"] = static_cast<double>(settling) / (kSettleFrames - 1);
+    labelWithRunningScene(state, kind);
+    freshDirector(false);
+}
+
+// A finger held on the scene, moving a little every frame, as the host delivers it (one task on
+// the main-thread queue per move): the cost of a drag's frames once the scene has settled.
+void Drag(benchmark::State& state, const SceneKind& kind) {
+    freshDirector(false);
+    engine::Director& d = engine::Director::instance();
+    d.runWithScene(kind.create());
+    for (int i = 0; i < kSettleFrames; ++i) d.step();
+    auto post = [](void (*touch)(engine::Vec2), engine::Vec2 at) {
+        engine::MainQueue::instance().post([touch, at] { touch(at); });
+    };
+    auto down = [](engine::Vec2 at) { engine::Director::instance().eventDispatcher().touchBegan(1, at); };
+    auto move = [](engine::Vec2 at) { engine::Director::instance().eventDispatcher().touchMoved(1, at); };
+    auto up = [](engine::Vec2 at) { engine::Director::instance().eventDispatcher().touchEnded(1, at); };
+    const engine::Vec2 centre{480, 320};
+    post(down, centre);
+    for (int i = 0; i < 30; ++i) {  // the drag's first second: buffers reach their size
+        post(move, centre + engine::Vec2{static_cast<float>(i % 7) * 10 - 30, 0});
+        d.step();
+    }
+    AllocationMeter meter;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        post(move, centre + engine::Vec2{static_cast<float>(frames % 7) * 10 - 30, 0});
+        d.step();
+        ++frames;
+    }
+    meter.report(state, frames);
+    labelWithRunningScene(state, kind);
+    post(up, centre);
+    d.step();
     freshDirector(false);
 }
 
@@ -178,6 +236,7 @@ void Steady(benchmark::State& state, const SceneKind& kind, bool withRenderer) {
         benchmark::RegisterBenchmark(("Build/" + name + "/warm").c_str(), Build, k, false)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Steady/" + name + "/gl").c_str(), Steady, k, true)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Steady/" + name + "/nogl").c_str(), Steady, k, false)->Unit(benchmark::kMicrosecond);
+        if (k.drags) benchmark::RegisterBenchmark(("Drag/" + name + "/nogl").c_str(), Drag, k)->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();
