@@ -109,7 +109,10 @@ PromotionExitList parsePromotionExitList(std::string_view body) {
     for (int i = 0; i < 2; ++i) {
         list.appIds[i] = between(*stored[i], "<ids>", "</ids>");
         std::string_view img = between(*stored[i], "<img>", "</img>");
-        if (list.imageUrl.empty()) list.imageUrl = img;
+        if (list.imageUrl.empty() && !img.empty()) {
+            list.imageUrl = img;
+            list.imageApp = i;
+        }
     }
     return list;
 }

@@ -47,11 +47,13 @@ PromotionMetadata parsePromotionMetadata(std::string_view body);
 
 // The exit list: split at ","; items 2 and 3 are the two promoted apps of the exit popup; from each
 // in turn the text between "<ids>" and "</ids>" (the app id) and between "<img>" and "</img>" are
-// cut out. The first "<img>" text found is the exit picture's URL.
+// cut out. The first "<img>" text found is the exit picture's URL; it belongs to the app of the
+// item it was found in, so the picture is shown on the button that opens that app.
 struct PromotionExitList {
     std::string item2, item3;
     std::string appIds[2];  // as cut out; may be empty or malformed
     std::string imageUrl;
+    int imageApp = -1;      // 0 or 1: the promoted app whose item carried imageUrl; -1 for none
 };
 PromotionExitList parsePromotionExitList(std::string_view body);
 

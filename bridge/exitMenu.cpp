@@ -100,10 +100,19 @@ bool ExitPanel::buildPromotion(engine::Node* host, int z, const PromotionExitLis
 
 void ExitPanel::refreshPicture() {
     if (!promotion_ || pictureShown_ || !Promotion::exists()) return;
-    std::string path = Promotion::instance()->usablePicture(Promotion::Picture::Exit);
-    auto* app = dynamic_cast<engine::Sprite*>(root_->childByPath("text/exitAd_0"));
-    if (path.empty() || !app) return;
-    pictureShown_ = popup::showDownloadedPicture(app, path);
+    Promotion* promotion = Promotion::instance();
+    std::string path = promotion->usablePicture(Promotion::Picture::Exit);
+    if (path.empty()) return;
+    // The picture goes on the button that opens the app it was listed with, never on another.
+    const PromotionExitList& fetched = promotion->exitList();
+    if (fetched.imageApp < 0) return;
+    const std::string& owner = fetched.appIds[fetched.imageApp];
+    for (int i = 0; i < 2; ++i) {
+        if (appIds_[i].empty() || appIds_[i] != owner) continue;
+        auto* app = dynamic_cast<engine::Sprite*>(root_->childByPath(i == 0 ? "text/exitAd_0" : "text/exitAd_1"));
+        pictureShown_ = popup::showDownloadedPicture(app, path);
+        return;
+    }
 }
 
 void ExitPanel::playIn() {

@@ -5,8 +5,8 @@
 //
 // Layouts: until its own request for the exit list is answered the popup has the default layout
 // "exitMenu.csb" (node "text" holding "Sprite_1", "yes", "no"); then the promotion layout
-// "exitMenuLand.csb" ("text" holding "yes", "no", "rateus", "exitAd_0", "exitAd_1"), whose first
-// promoted app shows the downloaded exit picture when it is a usable PNG. Both animate with
+// "exitMenuLand.csb" ("text" holding "yes", "no", "rateus", "exitAd_0", "exitAd_1"), where the
+// promoted app the exit picture was listed with shows that picture when it is a usable PNG. Both animate with
 // "exitIn" and "exitOut".
 //
 // So a child can never be stuck behind it: every state has a way out (Back, "no", a tap outside the
@@ -64,7 +64,7 @@ public:
     // The promotion layout in place of the current one. A promoted app whose id is not a package
     // name is hidden; with no well-formed id at all the current layout stays (false).
     bool buildPromotion(engine::Node* host, int z, const PromotionExitList& list);
-    // The downloaded exit picture on the first promoted app, once it is usable.
+    // The downloaded exit picture, once it is usable, on the promoted app it was listed with.
     void refreshPicture();
 
     void playIn();

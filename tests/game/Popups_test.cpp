@@ -235,6 +235,26 @@ TEST_F(PopupsTest, TheExitListBringsThePromotionLayoutWithItsLinks) {
     EXPECT_EQ(sceneTouches_, 0);
 }
 
+TEST_F(PopupsTest, TheExitPictureShowsOnTheAppItWasListedWith) {
+    servePromotion("head,<ids>com.quorvelstudio.PetSalon</ids>,<ids>com.quorvelstudio.BakeryDay</ids><img>" +
+                   server_.url("") + kDir + "exit.png</img>");
+    ProbeScene* scene = stage();
+    exitMenu* popupLayer = exitMenu::addTo(scene);
+    ASSERT_TRUE(stepUntil([&] { return popupLayer->panel().isPromotion(); }));
+    ASSERT_TRUE(stepUntil([] { return !Promotion::instance()->usablePicture(Promotion::Picture::Exit).empty(); }));
+    back();
+    steps(framesFor(0.3));
+    engine::Node* root = popupLayer->panel().root();
+    auto* first = dynamic_cast<engine::Sprite*>(root->childByPath("text/exitAd_0"));
+    auto* second = dynamic_cast<engine::Sprite*>(root->childByPath("text/exitAd_1"));
+    ASSERT_TRUE(first && second);
+    const std::string picture = Promotion::instance()->usablePicture(Promotion::Picture::Exit);
+    EXPECT_EQ(second->texture()->name(), picture) << "the picture of the second app is not on its button";
+    EXPECT_NE(first->texture()->name(), picture) << "the first app shows the second app's picture";
+    tapNodeUnder(root, "text/exitAd_1");
+    EXPECT_EQ(urlsOpened(), std::vector<std::string>{"market://details?id=com.quorvelstudio.BakeryDay"});
+}
+
 TEST_F(PopupsTest, PromotedIdsThatAreNotPackageNamesAreHiddenAndNeverOpened) {
     servePromotion("head,<ids>com.quorvelstudio.PetSalon&referrer=x</ids>,<ids>com.quorvelstudio.BakeryDay</ids>");
     ProbeScene* scene = stage();

@@ -305,15 +305,18 @@ TEST_F(PromotionTest, ExitListsAreCutWithoutReadingPastWhatIsThere) {
         const char* id0;
         const char* id1;
         const char* image;
+        int imageApp;  // the promoted app the picture was listed with
     };
     const Row rows[] = {
-        {"head,<ids>com.a.b</ids><img>https://h/x.png</img>,<ids>com.c</ids>", "com.a.b", "com.c", "https://h/x.png"},
-        {"head,<ids>com.a.b</ids>,<ids>com.c</ids><img>https://h/y.png</img>", "com.a.b", "com.c", "https://h/y.png"},
-        {"head,<ids>com.a.b", "", "", ""},
-        {"head", "", "", ""},
-        {"", "", "", ""},
-        {",</ids>com.a<ids>,<img></img>", "", "", ""},
-        {"head,<ids>com.a;rm -rf</ids>,<ids>com.b&referrer=x</ids>", "com.a;rm -rf", "com.b&referrer=x", ""},
+        {"head,<ids>com.a.b</ids><img>https://h/x.png</img>,<ids>com.c</ids>", "com.a.b", "com.c", "https://h/x.png", 0},
+        {"head,<ids>com.a.b</ids>,<ids>com.c</ids><img>https://h/y.png</img>", "com.a.b", "com.c", "https://h/y.png", 1},
+        {"head,<ids>com.a</ids><img></img>,<ids>com.c</ids><img>https://h/z.png</img>", "com.a", "com.c",
+         "https://h/z.png", 1},
+        {"head,<ids>com.a.b", "", "", "", -1},
+        {"head", "", "", "", -1},
+        {"", "", "", "", -1},
+        {",</ids>com.a<ids>,<img></img>", "", "", "", -1},
+        {"head,<ids>com.a;rm -rf</ids>,<ids>com.b&referrer=x</ids>", "com.a;rm -rf", "com.b&referrer=x", "", -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.body);
@@ -321,6 +324,7 @@ TEST_F(PromotionTest, ExitListsAreCutWithoutReadingPastWhatIsThere) {
         EXPECT_EQ(list.appIds[0], row.id0);
         EXPECT_EQ(list.appIds[1], row.id1);
         EXPECT_EQ(list.imageUrl, row.image);
+        EXPECT_EQ(list.imageApp, row.imageApp);
     }
 }
 
