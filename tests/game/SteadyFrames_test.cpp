@@ -1,0 +1,73 @@
+// Once a scene has settled — its entry animations over, nobody touching it — its frames allocate
+// nothing: timers that poll settings, looping timelines and particles, idle hints. Checked on the
+// title, the map and the levels without a renderer (the renderer's own steady frames are checked
+// in render_tests). This program counts heap allocations; AddressSanitizer owns operator new, so
+// there the test is skipped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "GameSceneFixture.hpp"
+#include "levels/GamePlaySceneEating.hpp"
+#include "levels/GamePlaySceneWakeUp.hpp"
+#include "shell/GamePlaySceneSelection.hpp"
+#include "shell/MainMenu.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
+#endif
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The replaced new takes from malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+struct SceneCase {
+    const char* className;
+    engine::Scene* (*create)();
+};
+
+void PrintTo(const SceneCase& c, std::ostream* out) { *out << c.className; }
+
+class SteadyFrames : public GameSceneTest, public ::testing::WithParamInterface<SceneCase> {};
+
+TEST_P(SteadyFrames, SettledSceneStepsWithoutAllocating) {
+    if (!kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+    const SceneCase& c = GetParam();
+    start(c.create());
+    run(10.0);  // the entry animations and the first hints are over
+    ASSERT_EQ(runningScene(), c.className) << "expected the scene to wait for the player";
+    long before = allocations.load();
+    run(3.0);  // six rounds of the title's half-second poll
+    long made = allocations.load() - before;
+    EXPECT_EQ(made, 0) << "expected no allocation in 90 settled frames of " << c.className << ", got " << made;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
+                         ::testing::Values(SceneCase{"MainMenu", &MainMenu::createScene},
+                                           SceneCase{"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
+                                           SceneCase{"GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene},
+                                           SceneCase{"GamePlaySceneEating", &GamePlaySceneEating::createScene}),
+                         [](const ::testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.className); });
+
+}  // namespace
