@@ -267,8 +267,11 @@ void GamePlaySceneWakeUp::tapBrushing(engine::Vec2 p) {
     });
 }
 
+// A tool picked again while it still flies back from the last release must not be hidden by the end
+// of that flight under the finger: the flight is dropped (its button is hidden again here anyway).
 void GamePlaySceneWakeUp::pickRubTool(Tool tool, engine::Vec2 p) {
     bool comb = tool == Comb;
+    heldTool_->stopAllActions();
     (comb ? progress_.combHeld : progress_.powderHeld) = true;
     playEffect("pick.mp3");
     toolButtons_[tool]->setVisible(false);

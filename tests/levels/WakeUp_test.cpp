@@ -151,6 +151,23 @@ TEST_F(WakeUpTest, HalfRubReturnsTheCombAndTheNextPickGoesOnFromThere) {
     release();
 }
 
+// Picked again while it still flies back from a release, the tool stays in the hand.
+TEST_F(WakeUpTest, ToolPickedAgainDuringItsFlightBackStaysInTheHand) {
+    playTo(Step::Comb);
+    rubWith("btns/grid/btn_1", 20);
+    release();
+    step(2);
+    touchDown(onScreen(node("btns/grid/btn_1")));
+    ASSERT_TRUE(progress().combHeld) << "expected the comb picked again";
+    run(0.4);
+    EXPECT_TRUE(node("dumy")->isVisible()) << "expected the comb still under the finger";
+    EXPECT_FALSE(node("btns/grid/btn_1")->isVisible()) << "expected its button still hidden";
+    touchMove(onScreen(node("touchLoc")));
+    EXPECT_EQ(node("dumy")->position(), onScreen(node("touchLoc")));
+    EXPECT_EQ(opacityOf("mainGirl/center/body/headB/hairB/roughHair"), 234);
+    release();
+}
+
 TEST_F(WakeUpTest, MovesOutsideTouchLocOnlyMoveTheTool) {
     playTo(Step::Comb);
     touchDown(onScreen(node("btns/grid/btn_1")));
