@@ -155,9 +155,13 @@ void mainAd::refreshPictures() {
     }
     if (!thumbShown_) {
         auto* thumb = dynamic_cast<engine::Sprite*>(node(kAppNodes[0]));
-        thumbShown_ = popup::showDownloadedPicture(thumb, promotion->usablePicture(Promotion::Picture::Thumb));
-        if (thumbShown_) {
-            appBaseScale_[0] = thumb->scaleX();
+        std::string path = promotion->usablePicture(Promotion::Picture::Thumb);
+        if (thumb && !path.empty()) {
+            // Fitted from the resting size: the picture may arrive half-way through a bob.
+            thumb->stopAllActions();
+            thumb->setScale(appBaseScale_[0]);
+            thumbShown_ = popup::showDownloadedPicture(thumb, path);
+            if (thumbShown_) appBaseScale_[0] = thumb->scaleX();
             if (panel_ == Panel::Promotion) animateNewApps();
         }
     }

@@ -370,6 +370,33 @@ TEST_F(PopupsTest, PromotionPanelComesOnceWithTheDownloadedPicturesAndCloses) {
     EXPECT_EQ(again->panel(), mainAd::Panel::None);
 }
 
+TEST_F(PopupsTest, AThumbnailArrivingHalfWayThroughABobRestsInsideTheBuiltInPicturesBox) {
+    servePromotion(fixtureExitList());
+    server_.on(kDir + "thumb.png", nettest::heldAfter(100, fixture("thumb.png")));
+    ProbeScene* scene = stage();
+    mainAd* promo = mainAd::createmainAd(nullptr, scene);
+    scene->addChild(promo, mainAd::kLocalZ);
+    Promotion::instance()->callForLinks();
+    ASSERT_TRUE(stepUntil([] { return Promotion::instance()->metadataParsed(); }));
+    ASSERT_TRUE(server_.waitForHits(kDir + "thumb.png", 1));
+    auto* thumb = dynamic_cast<engine::Sprite*>(promo->childByName("mainAd")->childByPath("adPanel/newAppImages/app_0"));
+    ASSERT_NE(thumb, nullptr);
+    const engine::Size box{thumb->contentSize().width * thumb->scaleX(), thumb->contentSize().height * thumb->scaleY()};
+    promo->showPromotion();
+    ASSERT_TRUE(stepUntil([&] { return thumb->scaleX() > 1.05f; })) << "the promoted apps do not bob";
+    thumb->stopAllActions();  // caught half-way, as the picture lands
+    server_.release();
+    ASSERT_TRUE(stepUntil([&] {
+        return thumb->texture()->name() == Promotion::instance()->usablePicture(Promotion::Picture::Thumb);
+    }));
+    steps(framesFor(1.0));  // the bob's resting part
+    const engine::Size shown{thumb->contentSize().width * thumb->scaleX(),
+                             thumb->contentSize().height * thumb->scaleY()};
+    EXPECT_NEAR(std::max(shown.width / box.width, shown.height / box.height), 1.0, 1e-3)
+        << "expected the picture fitted to " << box.width << " x " << box.height << ", got " << shown.width << " x "
+        << shown.height;
+}
+
 TEST_F(PopupsTest, EveryTitlePanelClosesByItsButtonATapOutsideAndBack) {
     servePromotion(fixtureExitList());
     ProbeScene* scene = stage();
