@@ -41,6 +41,9 @@ public:
 
     bool isTitleReady() const { return titleReady_; }
     bool isMenuBusy() const { return menuBusy_; }
+    engine::Timeline* playTimeline() const { return playTimeline_.get(); }
+    engine::Timeline* moreFunTimeline() const { return moreFunTimeline_.get(); }
+    engine::Timeline* titleTimeline() const { return titleTimeline_.get(); }
 
 private:
     void loadPicture();

@@ -30,6 +30,8 @@ public:
     void loadNextScene();
 
     bool isNextSceneRequested() const { return nextSceneRequested_; }
+    engine::Timeline* splashTimeline() const { return splashTimeline_.get(); }
+    engine::ParticleSystem* podiumParticles() const { return podiumParticles_.get(); }
 
 private:
     engine::RefPtr<engine::Node> splashNode_;

@@ -1,4 +1,8 @@
 // From launch to the title: the application object, Policy's settings, the splash and its timers.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "GameFixture.hpp"
@@ -129,6 +133,66 @@ TEST_F(LaunchTest, ApplicationSetsTheDesignSpaceAndSearchPathsInOrder) {
     const GLContextAttrs& gl = requestedGLContextAttrs();
     EXPECT_EQ((std::vector<int>{gl.redBits, gl.greenBits, gl.blueBits, gl.alphaBits, gl.depthBits, gl.stencilBits}),
               (std::vector<int>{8, 8, 8, 8, 24, 8}));
+}
+
+TEST_F(LaunchTest, SplashAnimatesOnceFadedInAndFiresThePodiumWithTheJingle) {
+    launch();
+    stepTo(kSplashReady);
+    auto* splash = dynamic_cast<Splash*>(running()->children().front().get());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->splashTimeline()->isPlaying()) << "held at frame 0 through the fade-in";
+    EXPECT_EQ(splash->splashTimeline()->currentFrame(), 0);
+    stepTo(kSplashReady + 1);
+    EXPECT_TRUE(splash->splashTimeline()->isPlaying());
+    EXPECT_EQ(splash->splashTimeline()->currentAnimation(), "timeLineSN");
+    EXPECT_FALSE(splash->splashTimeline()->isLooping());
+    EXPECT_EQ(splash->podiumParticles()->position(), (engine::Vec2{480, 270}));
+    stepTo(kJingle - 1);
+    EXPECT_FALSE(splash->podiumParticles()->emitter().isEmitting()) << "the podium waits for the jingle";
+    stepTo(kJingle);
+    EXPECT_TRUE(splash->podiumParticles()->emitter().isEmitting()) << "fired with the jingle";
+}
+
+// A server that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd_, 4) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+    }
+    ~SilentServer() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(LaunchTest, SplashAbandonsRequestsStillPendingFiveSecondsAfterItEntered) {
+    SilentServer server;
+    ASSERT_NE(server.port(), 0) << "no local socket";
+    launch();
+    stepTo(kSplashEnters + 1);
+    bool answered = false;
+    engine::HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/slow";
+    request.onComplete = [&answered](const engine::HttpResponse&) { answered = true; };
+    engine::HttpClient::shared()->send(std::move(request));
+    stepTo(kSplashEnters + 149);
+    EXPECT_EQ(engine::HttpClient::shared()->pendingCount(), 1u) << "the request waits for its answer";
+    stepTo(kSplashEnters + 150);
+    EXPECT_EQ(engine::HttpClient::shared()->pendingCount(), 0u) << "expected the request abandoned at the 5 s mark";
+    EXPECT_EQ(logsContaining("Splash: loading the next scene"), 1u);
+    EXPECT_FALSE(answered);
 }
 
 // The splash alone, to request the title twice.

@@ -49,6 +49,34 @@ TEST_F(MainMenuTest, IntroPlaysWelcomeThenMakesTheTitleTappable) {
     EXPECT_EQ(firstFrame("effect", "file", "sounds/welcome.mp3"), static_cast<long long>(kWelcome));
 }
 
+TEST_F(MainMenuTest, IntroBringsTheButtonsInThenKeepsPlayPulsing) {
+    MainMenu* title = showTitle();
+    stepTo(kButtonsIn - 1);
+    for (engine::Timeline* t : {title->moreFunTimeline(), title->titleTimeline(), title->playTimeline()})
+        EXPECT_NE(t->currentAnimation(), "inComing") << t->fileName() << " comes in too early";
+    stepTo(kButtonsIn);
+    for (engine::Timeline* t : {title->moreFunTimeline(), title->titleTimeline(), title->playTimeline()}) {
+        EXPECT_EQ(t->currentAnimation(), "inComing") << t->fileName();
+        EXPECT_FALSE(t->isLooping()) << t->fileName();
+    }
+    stepTo(kTitleReady);
+    EXPECT_EQ(title->playTimeline()->currentAnimation(), "stay");
+    EXPECT_TRUE(title->playTimeline()->isLooping());
+}
+
+TEST_F(MainMenuTest, PlaySendsItsButtonOutWithASparkle) {
+    MainMenu* title = showTitle();
+    engine::RefPtr<MainMenu> keep(title);
+    stepTo(kTitleReady + 2);
+    auto* sparkle = dynamic_cast<engine::ParticleSystem*>(find("Particle_2"));
+    ASSERT_NE(sparkle, nullptr) << "no particle system Particle_2";
+    EXPECT_FALSE(sparkle->emitter().isEmitting()) << "stopped when built";
+    tapNode("playBtn");
+    EXPECT_TRUE(sparkle->emitter().isEmitting()) << "fired by play";
+    EXPECT_EQ(title->playTimeline()->currentAnimation(), "outGoing");
+    EXPECT_FALSE(title->playTimeline()->isLooping());
+}
+
 TEST_F(MainMenuTest, PlayWorksBeforeTheIntroEnds) {
     MainMenu* title = showTitle();
     engine::RefPtr<MainMenu> keep(title);  // the title leaves for the map; it is looked at afterwards
