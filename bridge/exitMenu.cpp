@@ -163,6 +163,8 @@ bool exitMenu::initWith(engine::Menu* menu, loadAd* layer) {
     menu_ = menu;
     engine::Settings& s = engine::Settings::instance();
     openedFromTitle_ = s.getBool("isOnMain");
+    // The banner is not touched here: the popup is built hidden with the scene, whose own overlay and
+    // banner request decide about it then. Opening hides it; closing puts it back.
     engine::logf("exit popup: built (title %d, ad overlay %d, exit picture %d)", openedFromTitle_ ? 1 : 0,
                  s.getBool("isOnLoading") ? 1 : 0, s.getBool("downloadExitImageComplete") ? 1 : 0);
     Promotion::instance()->callForLinks();
