@@ -97,6 +97,11 @@ public:
     GamePlaySceneEating() : LevelScene(kLayoutRow) {}
 
     const Progress& progress() const { return progress_; }
+    // The timelines the chain plays (the girl's played one, the strip's, each station's), so that
+    // a test can follow what the scene shows.
+    engine::Timeline* girlTimeline() const { return girlTimelineB_.get(); }
+    engine::Timeline* stripTimeline() const { return stripTimeline_.get(); }
+    engine::Timeline* stationTimeline(Station station) const { return stationTimelines_[station].get(); }
     // The current target as the trace names it ("tool 0", "toaster 1" …), "" when there is none.
     std::string currentTarget() const;
 

@@ -1,9 +1,11 @@
 // Level 2, breakfast: the playthrough script from the entry to the overlay, with the state table
 // (the time from each tap to its next target), the sounds of every tap and the hint hand checked in
-// the trace; and the edge cases of the chain: touches before the walk is on, taps on anything but
-// the current target, the sandwich counting as the phone (not the other way round), the tool
-// buttons tested in the space of "grid" whether the strip is in or out, next and home cutting the
-// chain short, and nothing left to tap after the level end.
+// the trace, and what the girl, the tool strip and the stations play, and when; and the edge cases
+// of the chain: touches before the walk is on, taps on anything but the current target, the
+// sandwich counting as the phone (not the other way round), the tool buttons tested in the space
+// of "grid" whether the strip is in or out, next and home cutting the chain short, and nothing
+// left to tap after the level end.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -92,6 +94,35 @@ const std::map<std::string, std::string> kHints = {
     {"phone 0", "ani_17"},   {"phone 1", "ani_17"},   {"phone 2", "ani_18"},
 };
 
+// What the scene shows from each tap (or the entry) to the next one, as "<seconds> <who> <animation>":
+// the girl, the tool strip or a station starting an animation; "(loop)" when it plays looping.
+const std::map<std::string, std::vector<std::string>> kShows = {
+    {"entry", {"1 strip inComing"}},
+    {"tool 0", {"0 strip outGoing", "0 toaster inComing"}},
+    {"toaster 0", {"0 toaster click_0"}},
+    {"toaster 1", {"0 toaster click_1"}},
+    {"toaster 2", {"0 toaster click_2"}},
+    {"toaster 3", {"0 toaster click_3", "1.66 toaster outGoing", "1.66 strip inComing"}},
+    {"tool 1", {"0 strip outGoing", "0 stove inComing"}},
+    {"stove 0", {"0 stove click_0"}},
+    {"stove 1", {"0 stove click_1"}},
+    {"stove 2", {"0 stove click_2", "2.994 stove outGoing", "2.994 strip inComing"}},
+    {"tool 2", {"0 strip outGoing", "0 tea inComing"}},
+    {"tea 0", {"0 tea click_0"}},
+    {"tea 1", {"0 tea click_1"}},
+    {"tea 2", {"0 tea click_2"}},
+    {"tea 3", {"0 tea click_3", "4.33 tea outGoing", "4.33 strip inComing"}},
+    {"tool 3", {"0 strip outGoing", "0 sandwich inComing"}},
+    {"sandwich 0", {"0 sandwich click_0", "0.66 girl eating (loop)", "1.32 girl breathing (loop)"}},
+    {"sandwich 1", {"0 sandwich click_1", "1 girl drinking (loop)", "3 girl breathing (loop)", "3 strip inComing"}},
+    {"tool 4", {"0 strip outGoing", "0 phone inComing"}},
+    {"phone 0", {"0 phone click_0"}},
+    {"phone 1", {"0 phone click_1"}},
+    {"sandwich 2",
+     {"0 sandwich click_2", "0.66 girl eating (loop)", "1.32 girl breathing (loop)", "1.32 phone vibrate (loop)"}},
+    {"phone 2", {"0 phone click_2"}},
+};
+
 // --- reading the trace ---
 
 // The chain as the trace tells it: the entry, each tap, each new target and the level end.
@@ -133,6 +164,15 @@ std::vector<std::string> inFrames(const std::vector<std::string>& sounds) {
         out.push_back(seconds + s.substr(space));
     }
     return out;
+}
+
+// Within one moment the order of what starts is not fixed: sort by time, then by name.
+std::vector<std::string> byTime(std::vector<std::string> items) {
+    std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+        double ta = std::stod(a), tb = std::stod(b);
+        return ta != tb ? ta < tb : a < b;
+    });
+    return items;
 }
 
 }  // namespace
@@ -192,16 +232,44 @@ protected:
 };
 
 TEST_F(EatingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndHintOnTime) {
-    // The hint hand's animation at the moment each target becomes ready.
+    // The hint hand's animation at the moment each target becomes ready, and whether its
+    // fingertip (the hand's position) lies on the station to tap.
     std::map<std::string, std::string> hints;
-    int observer = engine::Trace::instance().addObserver([this, &hints](const engine::TraceEvent& e) {
-        if (e.ev == "log" && startsWith(e["text"].asString(), "target ready: "))
-            hints[e["text"].asString().substr(14)] = level_->hintTimeline()->currentAnimation();
+    std::vector<std::string> handOff;
+    int observer = engine::Trace::instance().addObserver([this, &hints, &handOff](const engine::TraceEvent& e) {
+        if (e.ev != "log" || !startsWith(e["text"].asString(), "target ready: ")) return;
+        const std::string target = e["text"].asString().substr(14);
+        hints[target] = level_->hintTimeline()->currentAnimation();
+        if (startsWith(target, "tool ")) return;
+        engine::Vec2 tip = level_->hintHand()->position();
+        engine::Rect box = level_->sceneRoot()->childByPath(nodeOf(target))->boundingBox();
+        if (!box.containsPoint(tip))
+            handOff.push_back(target + " at (" + std::to_string(tip.x) + ", " + std::to_string(tip.y) + ")");
+    });
+    // Every animation the girl, the strip and the stations start, with its frame.
+    std::vector<std::pair<std::uint64_t, std::string>> shown;
+    std::vector<std::pair<std::string, engine::Timeline*>> watched = {{"girl", level().girlTimeline()},
+                                                                      {"strip", level().stripTimeline()}};
+    for (int s = Level::Toaster; s <= Level::Phone; ++s) {
+        Level::Station station = static_cast<Level::Station>(s);
+        watched.emplace_back(Level::stationName(station), level().stationTimeline(station));
+    }
+    std::map<std::string, std::string> playing;
+    for (const auto& [who, timeline] : watched) playing[who] = timeline->currentAnimation();
+    int hook = director().addFrameEndHook([&] {
+        for (const auto& [who, timeline] : watched) {
+            if (timeline->currentAnimation() == playing[who]) continue;
+            playing[who] = timeline->currentAnimation();
+            const char* loop = timeline->isLooping() ? " (loop)" : "";
+            shown.emplace_back(director().frame(), who + " " + playing[who] + loop);
+        }
     });
     host::ScriptRunner runner;
     ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneEating.play.json")) << runner.error();
-    ASSERT_EQ(runner.runToEnd(150 * 30), host::ScriptRunner::State::Passed) << runner.error();
+    host::ScriptRunner::State result = runner.runToEnd(150 * 30);
+    director().removeFrameEndHook(hook);
     engine::Trace::instance().removeObserver(observer);
+    ASSERT_EQ(result, host::ScriptRunner::State::Passed) << runner.error();
     std::vector<std::string> warns = warningsSince(0);
     EXPECT_TRUE(warns.empty()) << "expected no warn, got " << join(warns);
 
@@ -241,11 +309,26 @@ TEST_F(EatingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndHintOnTime
         ASSERT_NE(want, kSounds.end()) << "no sounds listed for " << starts[s]->target;
         EXPECT_EQ(heard, inFrames(want->second))
             << starts[s]->target << ": expected " << join(inFrames(want->second)) << ", got " << join(heard);
+
+        std::vector<std::string> seen;
+        for (const auto& [frame, what] : shown) {
+            if (frame < from || frame >= to) continue;
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(frame - from) / 30.0);
+            seen.push_back(std::string(seconds) + " " + what);
+        }
+        auto show = kShows.find(starts[s]->target);
+        ASSERT_NE(show, kShows.end()) << "no animations listed for " << starts[s]->target;
+        EXPECT_EQ(byTime(seen), byTime(inFrames(show->second)))
+            << starts[s]->target << ": expected the animations " << join(byTime(inFrames(show->second))) << ", got "
+            << join(byTime(seen));
     }
 
     for (const auto& [target, animation] : kHints)
         EXPECT_EQ(hints[target], animation) << "expected the hand to play " << animation << " when " << target
                                             << " became ready, got \"" << hints[target] << "\"";
+    EXPECT_TRUE(handOff.empty()) << "expected the hand to point inside the station to tap, got it off for "
+                                 << join(handOff);
 
     auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));
     ASSERT_NE(overlay, nullptr) << "expected the overlay \"levelUp\" on the level";
@@ -348,6 +431,21 @@ TEST_F(EatingTest, ToolButtonsAreTestedInTheSpaceOfGridWhetherTheStripIsInOrOut)
     tapNode("btns/grid/btn_1");
     EXPECT_EQ(tapsSince(from), 1u);
     EXPECT_EQ(waitForTarget(), "stove 0");
+
+    // The ready button answers where the strip holds it now, also out of sight, and no longer
+    // where it was.
+    ASSERT_TRUE(playTo("tool 2"));
+    engine::Node* grid = node("btns/grid");
+    Vec2 wasIn = onScreen(node("btns/grid/btn_2"));
+    grid->setPosition({grid->position().x, -90});
+    Vec2 nowOut = onScreen(node("btns/grid/btn_2"));
+    ASSERT_LT(nowOut.y, 0.0f) << "expected the strip below the screen";
+    from = mark();
+    tap(wasIn);
+    EXPECT_EQ(tapsSince(from), 0u) << "expected no pick where button 2 was before the strip went out";
+    tap(nowOut);
+    EXPECT_EQ(tapsSince(from), 1u) << "expected button 2 picked where the strip holds it, out of sight";
+    EXPECT_EQ(waitForTarget(), "tea 0");
 }
 
 TEST_F(EatingTest, NextWritesLevelOneAndOpensLevelThreeDirectly) {
@@ -392,4 +490,6 @@ TEST_F(EatingTest, AfterTheLevelEndTouchesReachTheOverlayAndNoTargetIsLeft) {
     tapNode("sandwich");
     tapNode("mobile");
     EXPECT_EQ(tapsSince(from), 0u);
+    EXPECT_EQ(level().girlTimeline()->currentAnimation(), "breathing");
+    EXPECT_TRUE(level().girlTimeline()->isPlaying()) << "expected the girl to breathe on under the overlay";
 }
