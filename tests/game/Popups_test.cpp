@@ -9,7 +9,9 @@
 #include "bridge/mainAd.hpp"
 #include "engine/net/LoopbackServer.hpp"
 #include "engine/net/NetTestSupport.hpp"
+#include "services/LevelScene.hpp"
 #include "shell/MainMenu.hpp"
+#include "shell/Navigation.hpp"
 
 namespace gametest {
 namespace {
@@ -429,6 +431,47 @@ TEST_F(PopupsTest, EveryTitlePanelClosesByItsButtonATapOutsideAndBack) {
     }
     EXPECT_EQ(sceneTouches_, 0);
     EXPECT_FALSE(engine::Director::instance().exitRequested());
+}
+
+// --- on the real scenes ----------------------------------------------------------------------------
+
+TEST_F(PopupsTest, OnTheMapAndOnALevelBackOpensAndClosesTheExitPopupAndHomeUnderItIsRefused) {
+    struct Row {
+        const char* name;
+        std::function<engine::Scene*()> make;
+    };
+    const Row rows[] = {{"the level map", [] { return createMapScene(); }},
+                        {"level 1", [] { return createLevelScene(1); }}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetEngine();
+        GameTest::SetUp();
+        engine::Director::instance().runWithScene(row.make());
+        steps(framesFor(8.0));  // past the entry and the ad overlay
+        const std::string sceneName = running()->className();
+        auto* level = dynamic_cast<LevelScene*>(running()->children().front().get());
+        ASSERT_NE(level, nullptr);
+        auto* popupLayer = dynamic_cast<exitMenu*>(find("exitPopup"));
+        ASSERT_NE(popupLayer, nullptr) << "the scene carries no exit popup";
+
+        back();
+        EXPECT_EQ(popupLayer->state(), exitMenu::State::Open) << "Back did not open the exit popup";
+        steps(framesFor(0.3));
+        tap(centreOf(level->homeButton()));  // outside the board: it closes the popup, nothing else
+        EXPECT_EQ(popupLayer->state(), exitMenu::State::Closing);
+        steps(framesFor(1.0));
+        EXPECT_EQ(running()->className(), sceneName) << "home reacted under the open popup";
+
+        back();
+        ASSERT_EQ(popupLayer->state(), exitMenu::State::Open) << "Back did not open the exit popup again";
+        back();
+        steps(framesFor(exitMenu::kCloseSeconds));
+        ASSERT_EQ(popupLayer->state(), exitMenu::State::Closed) << "Back did not close the exit popup";
+        std::size_t scenesBefore = eventsOf("scene").size();
+        tap(centreOf(level->homeButton()));
+        steps(framesFor(1.0));
+        EXPECT_GT(eventsOf("scene").size(), scenesBefore) << "home did not answer once the popup had closed";
+    }
 }
 
 // --- on the real title scene ----------------------------------------------------------------------
