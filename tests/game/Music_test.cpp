@@ -56,6 +56,8 @@ TEST_F(MusicTest, ToggleMutesAndUnmutesByVolumeOnly) {
     ProbeScene* probe = stage(false);
     probe->addSoundButton(150, 540, probe);
     ASSERT_EQ(probe->soundItem()->texture(), picture("soundOff.png"));
+    EXPECT_TRUE(probe->soundParticles()->emitter().isEmitting()) << "the emitter starts at once, music off or on";
+    EXPECT_GT(probe->soundParticles()->localZ(), probe->soundMenu()->localZ()) << "the particles draw over the button";
     steps(2);
 
     tapSoundButton(*probe);
