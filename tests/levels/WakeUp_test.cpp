@@ -1,6 +1,9 @@
 // Level 1, wake-up: the playthrough script from the entry to the overlay with the chain's key moments
-// in the trace, and the edge cases of the routine (the clock before the alarm, half rubs, moves
-// outside the rubbed area, the jewellery box's buttons out of order, several colours in a row).
+// in the trace, and the edge cases of the routine (the clock before the alarm, half rubs of both
+// tools, a tool picked again on its way back, moves outside the rubbed area, the wardrobe's default
+// outfit, the hint hand, home and next mid-step, the jewellery box's buttons out of order, several
+// colours in a row).
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,22 +18,26 @@ using engine::Vec2;
 
 int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 30 - 1e-6)); }
 
-// The frame of the nth (from 1) effect with that file, or -1.
-long long effectFrame(const std::string& file, int nth) {
+// Whether an effect's file is `file`, or starts with it when it ends in '*' ("sounds/success_*").
+bool sameFile(const std::string& played, const std::string& file) {
+    if (!file.empty() && file.back() == '*') return played.rfind(file.substr(0, file.size() - 1), 0) == 0;
+    return played == file;
+}
+
+// The frame of the nth (from 1) effect with that file, or, for nth 0, of the first one after
+// `after`; -1 when there is none.
+long long effectFrame(const std::string& file, int nth, long long after = -1) {
     int seen = 0;
-    for (const engine::TraceEvent& e : engine::Trace::instance().events())
-        if (e.ev == "effect" && e["file"].asString() == file && ++seen == nth) return static_cast<long long>(e.frame);
+    for (const engine::TraceEvent& e : engine::Trace::instance().events()) {
+        if (e.ev != "effect" || !sameFile(e["file"].asString(), file)) continue;
+        auto frame = static_cast<long long>(e.frame);
+        if (nth == 0 ? frame > after : ++seen == nth) return frame;
+    }
     return -1;
 }
 
-const engine::TraceEvent* lastEffect(const std::string& file) {
-    const engine::TraceEvent* found = nullptr;
-    for (const engine::TraceEvent& e : engine::Trace::instance().events())
-        if (e.ev == "effect" && e["file"].asString() == file) found = &e;
-    return found;
-}
-
-// A moment of the chain: `then` follows `cause` after that long. A rub counts one move a frame.
+// A moment of the chain: `then` (its nth, or for 0 the first after the cause) follows `cause` after
+// that long. A rub counts one move a frame; the picks are counted in the script's order.
 struct Moment {
     const char* what;
     const char* cause;
@@ -51,6 +58,11 @@ const Moment kMoments[] = {
     {"the powder is done on the 246th move", "rubbing-sound.mp3", 1, "treatment_board.mp3", 2, 246 / 30.0},
     {"the wardrobe's key turns", "jump_0.mp3", 4, "key-lock-sound.mp3", 1, 0.66},
     {"the wardrobe stands open", "jump_0.mp3", 4, "when-cabinet-open.mp3", 1, 2.32},
+    {"the default outfit 0.5 s after the wardrobe is tapped", "pick.mp3", 8, "wear-dress.mp3", 0, 0.5},
+    {"the box's second button 1.0 s after its first", "pick.mp3", 13, "sounds/success_*", 0, 1.0},
+    {"the box's third button 1.0 s after its second", "pick.mp3", 14, "sounds/success_*", 0, 1.0},
+    {"the necklace 3.333 s after the box's last button", "pick.mp3", 15, "sounds/success_*", 0, 3.333},
+    {"the overlay's praise 1.0 s after the necklace confirm", "pick.mp3", 18, "sounds/success_*", 0, 1.0},
 };
 
 }  // namespace
@@ -64,7 +76,7 @@ TEST_F(WakeUpTest, PlaythroughScriptReachesTheOverlayWithTheChainOnTime) {
                                           << warningsSince(0).front();
     for (const Moment& m : kMoments) {
         long long cause = effectFrame(m.cause, m.causeNth);
-        long long then = effectFrame(m.then, m.thenNth);
+        long long then = effectFrame(m.then, m.thenNth, cause);
         ASSERT_GE(cause, 0) << m.what << ": no " << m.cause << " #" << m.causeNth;
         ASSERT_GE(then, 0) << m.what << ": no " << m.then << " #" << m.thenNth;
         EXPECT_EQ(then - cause, framesFor(m.seconds))
@@ -72,20 +84,10 @@ TEST_F(WakeUpTest, PlaythroughScriptReachesTheOverlayWithTheChainOnTime) {
             << ", got " << then - cause;
     }
 
-    // The necklace confirm is the last pick; the overlay comes 1.0 s later with its praise.
+    EXPECT_EQ(events("effect", 0, "file", "pick.mp3").size(), 18u) << "expected the script's 18 picks";
     auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));
     ASSERT_NE(overlay, nullptr) << "expected the overlay \"levelUp\" on the level";
     EXPECT_EQ(overlay->levelNumber(), 1);
-    const engine::TraceEvent* confirm = lastEffect("pick.mp3");
-    ASSERT_NE(confirm, nullptr);
-    long long praise = -1;
-    for (const engine::TraceEvent& e : engine::Trace::instance().events())
-        if (e.ev == "effect" && e.frame > confirm->frame && e["file"].asString().rfind("sounds/success_", 0) == 0) {
-            praise = static_cast<long long>(e.frame);
-            break;
-        }
-    EXPECT_EQ(praise - static_cast<long long>(confirm->frame), framesFor(1.0))
-        << "expected the overlay's praise 1.0 s after the necklace confirm";
     EXPECT_EQ(level().homeButton()->scaleX(), 0.0f);
     EXPECT_EQ(level().nextButton()->scaleX(), 0.0f);
 
@@ -121,35 +123,58 @@ TEST_F(WakeUpTest, ClockIgnoresTapsUntilTheAlarmRings) {
     EXPECT_TRUE(progress().toolReady[0]);
 }
 
-TEST_F(WakeUpTest, HalfRubReturnsTheCombAndTheNextPickGoesOnFromThere) {
-    playTo(Step::Comb);
-    const std::string hair = "mainGirl/center/body/headB/hairB/roughHair";
-    rubWith("btns/grid/btn_1", 100);
-    EXPECT_EQ(opacityOf(hair), 155) << "expected one step of opacity per move inside touchLoc";
-    EXPECT_FALSE(node("btns/grid/btn_1")->isVisible()) << "expected the button hidden while the comb is held";
+// The two rubs: the tool's button, what it rubs away, the picture it shows in the hand, the tool
+// offered once it is done.
+struct RubCase {
+    const char* name;
+    int tool;
+    const char* button;
+    const char* target;
+    const char* picture;
+};
+const RubCase kRubs[] = {
+    {"comb", 1, "btns/grid/btn_1", "mainGirl/center/body/headB/hairB/roughHair", "scenes/wakeUp/comb.png"},
+    {"powder", 2, "btns/grid/btn_2", "dumy1", "scenes/wakeUp/powder.png"},
+};
+void PrintTo(const RubCase& rub, std::ostream* os) { *os << rub.name; }
+
+class WakeUpRubTest : public WakeUpTest, public ::testing::WithParamInterface<RubCase> {};
+
+TEST_P(WakeUpRubTest, HalfRubReturnsTheToolAndTheNextPickGoesOnFromThere) {
+    const RubCase& rub = GetParam();
+    playTo(rub.tool == 1 ? Step::Comb : Step::Powder);
+    rubWith(rub.button, 100);
+    EXPECT_EQ(opacityOf(rub.target), 155) << "expected one step of opacity per move inside touchLoc";
+    EXPECT_FALSE(node(rub.button)->isVisible()) << "expected the button hidden while the tool is held";
+    EXPECT_TRUE(node("dumy")->isVisible());
+    EXPECT_EQ(pictureOf("dumy"), asset(rub.picture));
     std::size_t before = mark();
     release();
     EXPECT_TRUE(played("whooshOut.mp3", before));
     run(0.3);
-    EXPECT_FALSE(progress().combHeld);
-    EXPECT_TRUE(progress().toolReady[1]) << "expected the comb still on offer";
-    EXPECT_TRUE(node("btns/grid/btn_1")->isVisible());
+    EXPECT_FALSE(progress().combHeld || progress().powderHeld);
+    EXPECT_TRUE(progress().toolReady[rub.tool]) << "expected the tool still on offer";
+    EXPECT_TRUE(node(rub.button)->isVisible());
     EXPECT_FALSE(node("dumy")->isVisible());
-    EXPECT_EQ(node("dumy")->position(), node("btns/grid/btn_1")->position());
-    EXPECT_EQ(opacityOf(hair), 155) << "expected the reached opacity to stay";
+    EXPECT_EQ(node("dumy")->position(), node(rub.button)->position()) << "expected the tool back on its button";
+    EXPECT_EQ(opacityOf(rub.target), 155) << "expected the reached opacity to stay";
 
-    rubWith("btns/grid/btn_1", 145);
-    EXPECT_EQ(opacityOf(hair), 10) << "expected the rub not done at opacity 10";
-    EXPECT_FALSE(played("treatment_board.mp3"));
+    rubWith(rub.button, 145);
+    EXPECT_EQ(opacityOf(rub.target), 10) << "expected the rub not done at opacity 10";
+    EXPECT_FALSE(played("treatment_board.mp3", before));
     touchMove(onScreen(node("touchLoc")));
-    EXPECT_EQ(opacityOf(hair), 0) << "expected the rub done below 10";
-    EXPECT_TRUE(played("treatment_board.mp3"));
-    EXPECT_FALSE(progress().toolReady[1]);
-    EXPECT_FALSE(progress().toolReady[2]) << "expected the powder only once the comb is back";
+    EXPECT_EQ(opacityOf(rub.target), 0) << "expected the rub done below 10";
+    EXPECT_TRUE(played("treatment_board.mp3", before));
+    EXPECT_FALSE(progress().toolReady[rub.tool]);
+    EXPECT_FALSE(progress().toolReady[rub.tool + 1]) << "expected the next tool only once this one is back";
     run(0.3);
-    EXPECT_TRUE(progress().toolReady[2]);
+    EXPECT_TRUE(progress().toolReady[rub.tool + 1]);
+    EXPECT_FALSE(node("dumy")->isVisible());
     release();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRubs, WakeUpRubTest, ::testing::ValuesIn(kRubs),
+                         [](const ::testing::TestParamInfo<RubCase>& param) { return std::string(param.param.name); });
 
 // Picked again while it still flies back from a release, the tool stays in the hand.
 TEST_F(WakeUpTest, ToolPickedAgainDuringItsFlightBackStaysInTheHand) {
@@ -202,6 +227,97 @@ TEST_F(WakeUpTest, JewelleryBoxButtonsAnswerOnlyInTheirOrder) {
     EXPECT_TRUE(progress().necklaceColoursReady) << "expected the necklace 3.333 s after the last button";
     EXPECT_TRUE(node("mainGirl/center/body/dressB/naclaceR")->isVisible());
 }
+
+TEST_F(WakeUpTest, WardrobePutsOnTheDefaultOutfitThenBringsTheColours) {
+    playTo(Step::WardrobeTool);
+    const std::string body = "mainGirl/center/body/";
+    tapNode("btns/grid/btn_3");
+    run(2.2);
+    std::size_t before = mark();
+    tapNode("cupBoard");
+    EXPECT_FALSE(played("pick.mp3", before)) << "expected the wardrobe closed to taps until it stands open";
+    run(0.2);
+    ASSERT_TRUE(progress().cupboardReady);
+    tapNode("cupBoard");
+    run(0.4);
+    EXPECT_FALSE(played("wear-dress.mp3", before)) << "expected the outfit only 0.5 s after the tap";
+    run(0.2);
+    EXPECT_TRUE(played("wear-dress.mp3", before));
+    const char* const parts[][2] = {{"dressB/dress", "dress (5).png"},
+                                    {"legBR/pantPart", "dress (2).png"},
+                                    {"legBL/pantPart", "dress (2).png"},
+                                    {"dressB/dPart", "dress (1).png"}};
+    for (const auto& part : parts)
+        EXPECT_EQ(pictureOf(body + part[0]), asset(std::string("wakeUp/dress/dDress/") + part[1])) << part[0];
+    EXPECT_EQ(node(body + "dressB/dress")->position(), Vec2(129, 6.5f));
+    run(1.6);
+    EXPECT_FALSE(progress().dressColoursReady) << "expected the colours only 2.33 s after the tap";
+    run(0.2);
+    EXPECT_TRUE(progress().dressColoursReady);
+}
+
+// The hand points at the next thing to touch, step by step, and hides while the player acts.
+TEST_F(WakeUpTest, HintHandFollowsTheRoutine) {
+    auto hint = [this] { return level().hintTimeline()->currentAnimation(); };
+    playTo(Step::Toothbrush);
+    tapNode("btns/grid/btn_0");
+    run(0.4);
+    EXPECT_EQ(hint(), "ani_1") << "expected the hand on the toothpaste";
+    tapNode("teethWash");
+    EXPECT_EQ(hint(), "base");
+    run(3.5);
+    EXPECT_EQ(hint(), "ani_0") << "expected the hand on the brush";
+    tapNode("teethWash");
+    EXPECT_EQ(hint(), "base");
+    run(6.2);
+
+    for (const RubCase& rub : kRubs) {
+        touchDown(onScreen(node(rub.button)));
+        EXPECT_EQ(hint(), rub.tool == 1 ? "ani_2" : "ani_3") << rub.name << ": expected the hand on the rub";
+        for (int i = 0; i < 246; ++i) touchMove(onScreen(node("touchLoc")));
+        EXPECT_EQ(hint(), "base") << rub.name;
+        release();
+        run(0.4);
+    }
+    tapNode("btns/grid/btn_3");
+    run(2.4);
+    EXPECT_EQ(hint(), "ani_4") << "expected the hand on the open wardrobe";
+    tapNode("cupBoard");
+    EXPECT_EQ(hint(), "base");
+}
+
+// Home and next answer in the middle of a step (here while she brushes her teeth); neither touches
+// the background music, which this level never changes.
+struct ExitCase {
+    const char* button;
+    const char* scene;
+    std::vector<int> cLevelWrites;
+};
+const ExitCase kExits[] = {{"homeButton", "GamePlaySceneSelection", {}}, {"nextButton", "GamePlaySceneEating", {1}}};
+void PrintTo(const ExitCase& exit, std::ostream* os) { *os << exit.button; }
+
+class WakeUpExitTest : public WakeUpTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(WakeUpExitTest, HomeAndNextLeaveInTheMiddleOfAStep) {
+    const ExitCase& exit = GetParam();
+    playTo(Step::Toothbrush);
+    tapNode("btns/grid/btn_0");
+    run(1.0);
+    tapNode("teethWash");
+    run(3.5);
+    tapNode("teethWash");
+    run(2.0);
+    std::size_t before = mark();
+    engine::Node* button = exit.button == std::string("homeButton") ? level().homeButton() : level().nextButton();
+    tap(onScreen(button));
+    EXPECT_TRUE(played("sounds/selection.mp3", before));
+    EXPECT_TRUE(events("music", before).empty()) << "expected the music left as it was";
+    EXPECT_EQ(intWrites("cLevel", before), exit.cLevelWrites);
+    EXPECT_TRUE(settleOn(exit.scene)) << "expected " << exit.scene << ", got " << runningScene();
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndNext, WakeUpExitTest, ::testing::ValuesIn(kExits),
+                         [](const ::testing::TestParamInfo<ExitCase>& param) { return std::string(param.param.button); });
 
 TEST_F(WakeUpTest, ConfirmTickAtScaleZeroIgnoresTaps) {
     playTo(Step::DressColours);
