@@ -357,6 +357,25 @@ TEST_F(WakeUpTest, SeveralColoursInARowLeaveTheLastOne) {
     EXPECT_EQ(pictureOf(body + "dressB/dress"), asset("wakeUp/dress/6/dress (5).png")) << "expected the dress to stay";
 }
 
+// The other tests hand the layer's point on through the parent's world-to-node conversion, so under a
+// banner squash a point is taken higher than it shows; the choosers are laid out so that every colour
+// and the tick still answer at their centres with the squash of a 50-pixel banner on a 640-pixel view.
+TEST_F(WakeUpTest, DressColoursAndTickAnswerWhereTheyShowUnderABannerSquash) {
+    playTo(Step::DressColours);
+    level().setAnchor({0, 0});
+    level().setScale(1.0f, 1.0f - 50.0f / 640.0f);
+    for (int i = 0; i < 6; ++i) {
+        tapNode("clothC/grid/color_" + std::to_string(i));
+        EXPECT_EQ(pictureOf("mainGirl/center/body/dressB/dress"),
+                  asset("wakeUp/dress/" + std::to_string(i + 1) + "/dress (5).png"))
+            << "expected colour " << i << " to answer at its centre";
+        run(0.3);
+    }
+    std::size_t before = mark();
+    tapNode("clothC/tickBtn");
+    EXPECT_TRUE(played("when-wear-dress.mp3", before)) << "expected the tick to answer at its centre";
+}
+
 // The necklace colours take the touch's world point through the grid's conversion, so they are hit
 // where they show even while a banner squashes the level layer.
 TEST_F(WakeUpTest, NecklaceColoursAreHitWhereTheyShowUnderABannerSquash) {
