@@ -148,6 +148,12 @@ void FileUtils::addSearchPath(const std::string& folder) {
 
 void FileUtils::clearSearchPaths() { searchPaths_.clear(); }
 
+std::size_t FileUtils::longestSearchPath() const {
+    std::size_t longest = 0;
+    for (const std::string& folder : searchPaths_) longest = std::max(longest, folder.size());
+    return longest;
+}
+
 std::string FileUtils::fullPath(const std::string& name) const {
     if (name.empty()) return {};
     if (const char* why = refusal(name)) {
@@ -155,13 +161,19 @@ std::string FileUtils::fullPath(const std::string& name) const {
         return {};
     }
     if (name.front() == '/') return isRegularFile(name) ? name : std::string();
-    std::string candidate = assetRoot_ + name;
+    // Every candidate is spelled in the one buffer: a sound played or a picture looked up goes
+    // through several folders, and building each path anew cost two allocations a folder.
+    std::string candidate;
+    candidate.reserve(assetRoot_.size() + longestSearchPath() + writablePath_.size() + name.size() + 1);
+    candidate.append(assetRoot_).append(name);
     if (isRegularFile(candidate)) return candidate;
     for (const std::string& folder : searchPaths_) {
-        candidate = (folder.front() == '/' ? folder : assetRoot_ + folder) + "/" + name;
+        candidate.clear();
+        if (folder.front() != '/') candidate.append(assetRoot_);
+        candidate.append(folder).append("/").append(name);
         if (isRegularFile(candidate)) return candidate;
     }
-    candidate = writablePath_ + name;
+    candidate.assign(writablePath_).append(name);
     return isRegularFile(candidate) ? candidate : std::string();
 }
 

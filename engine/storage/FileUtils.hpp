@@ -66,6 +66,7 @@ private:
     FileUtils();
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
+    std::size_t longestSearchPath() const;
 
     std::string assetRoot_;
     std::vector<std::string> searchPaths_;

@@ -1,15 +1,19 @@
 // The frame loop flushes the settings every frame, so a flush with nothing to save must not
-// allocate; scenes read settings from their timers, so a read must not allocate either. This
-// program counts C++ and jansson allocations around both.
+// allocate; scenes read settings from their timers, so a read must not allocate either; every sound
+// played resolves its name through the search paths, which should cost the answer alone. This
+// program counts C++ and jansson allocations around them.
 #include <gtest/gtest.h>
 #include <jansson.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 
 #include "TempFolder.hpp"
+#include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
 
 namespace {
@@ -83,6 +87,25 @@ TEST(SettingsReadCost, ReadsWithLiteralKeysAllocateNothing) {
     EXPECT_EQ(level, 3);
     EXPECT_EQ(path, "p");
     s.reset();
+}
+
+TEST(FileLookupCost, FindingANameInTheLastSearchPathAllocatesOnlyTheAnswer) {
+    storage_test::TempFolder folder;
+    for (const char* sub : {"Armatures", "misc", "scenes", "sounds"}) std::filesystem::create_directories(folder.path(sub));
+    std::ofstream(folder.path("sounds/a-long-sound-name.mp3")) << "x";
+    engine::FileUtils& files = engine::FileUtils::instance();
+    files.reset();
+    files.setAssetRoot(folder.path());
+    for (const char* sub : {"Armatures", "misc", "scenes", "sounds"}) files.addSearchPath(sub);
+
+    const std::string name = "a-long-sound-name.mp3";
+    allocations = 0;
+    counting = true;
+    std::string found = files.fullPath(name);
+    counting = false;
+    EXPECT_EQ(found, folder.path("sounds/a-long-sound-name.mp3"));
+    EXPECT_EQ(allocations.load(), 1) << "expected one allocation (the path found) for a lookup through four folders";
+    files.reset();
 }
 
 }  // namespace
