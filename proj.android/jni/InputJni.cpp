@@ -13,7 +13,10 @@
 
 namespace {
 
+// Back, and the Escape and Delete (backspace) keys of a hardware keyboard, act as Back.
 constexpr jint kKeycodeBack = 4;
+constexpr jint kKeycodeEscape = 111;
+constexpr jint kKeycodeDel = 67;
 
 enum class TouchPhase { Down, Move, Up, Cancel };
 
@@ -32,7 +35,7 @@ void queueTouch(TouchPhase phase, int id, float x, float y) {
 }
 
 jboolean queueKey(jint keyCode, bool pressed) {
-    if (keyCode != kKeycodeBack) return JNI_FALSE;
+    if (keyCode != kKeycodeBack && keyCode != kKeycodeEscape && keyCode != kKeycodeDel) return JNI_FALSE;
     engine::MainQueue::instance().post([pressed] {
         engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
         if (pressed) events.keyPressed(engine::KeyCode::Back);

@@ -8,7 +8,9 @@
 //   nativeSetPaths(String assetRoot, String writablePath)   before the first surface
 //   nativeSurfaceCreated(int width, int height)             starts the engine and the game once
 //   nativeSurfaceChanged(int width, int height)             the view size in pixels
-//   nativeRender()                                          one frame (1/30 s of virtual time)
+//   boolean nativeRender()                                  one frame (1/30 s of virtual time); false
+//                                                           once the game has asked to end (the exit
+//                                                           popup's "yes"): the activity finishes
 //   nativeOnPause() / nativeOnResume()                      the frame loop stops / starts
 // Touches and keys are in InputJni.cpp, the bridge's entry in HostBridgeJni.cpp.
 #include <jni.h>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/scene/Director.hpp"
 #include "proj.android/jni/AndroidEngine.hpp"
 #include "proj.android/jni/AndroidLog.hpp"
 #include "proj.android/jni/HostBridgeJni.hpp"
@@ -49,8 +52,9 @@ extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_n
     surfaceChanged(width, height);
 }
 
-extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeRender(JNIEnv*, jclass) {
+extern "C" JNIEXPORT jboolean JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeRender(JNIEnv*, jclass) {
     drawFrame();
+    return engine::Director::instance().exitRequested() ? JNI_FALSE : JNI_TRUE;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeOnPause(JNIEnv*, jclass) {

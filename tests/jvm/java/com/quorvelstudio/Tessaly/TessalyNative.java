@@ -8,7 +8,7 @@ public final class TessalyNative {
     public static native void nativeSetPaths(String assetRoot, String writablePath);
     public static native void nativeSurfaceCreated(int width, int height);
     public static native void nativeSurfaceChanged(int width, int height);
-    public static native void nativeRender();
+    public static native boolean nativeRender();
     public static native void nativeOnPause();
     public static native void nativeOnResume();
     public static native void nativeTouchDown(int id, float x, float y);
