@@ -317,7 +317,9 @@ TEST_P(WakeUpExitTest, HomeAndNextLeaveInTheMiddleOfAStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeAndNext, WakeUpExitTest, ::testing::ValuesIn(kExits),
-                         [](const ::testing::TestParamInfo<ExitCase>& param) { return std::string(param.param.button); });
+                         [](const ::testing::TestParamInfo<ExitCase>& param) {
+                             return std::string(param.param.button);
+                         });
 
 TEST_F(WakeUpTest, ConfirmTickAtScaleZeroIgnoresTaps) {
     playTo(Step::DressColours);
