@@ -86,6 +86,7 @@ bool EngineSetup::init(const Options& options, bool window, std::string* error) 
     director.setFramesPerSecond(30);
     director.setViewSize({960, 640});
     if (options.promoUrl) setPromotionBaseUrl(*options.promoUrl);
+    if (options.privacyUrl) setPrivacyPolicyUrl(*options.privacyUrl);
     // Host replies (from the simulated host or a script) reach the message bridge on the main thread.
     setHostMessageHandler(handleHostMessageText);
     return true;

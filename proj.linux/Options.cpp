@@ -58,6 +58,13 @@ std::string parsePromoUrl(Options& o, const std::string& v) {
     return {};
 }
 
+std::string parsePrivacyUrl(Options& o, const std::string& v) {
+    if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+        return "\"" + v + "\" is not an http:// or https:// address";
+    o.privacyUrl = v;
+    return {};
+}
+
 const std::vector<OptionSpec>& specs() {
     static const std::vector<OptionSpec> table = {
         {"--headless", false, [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
@@ -70,6 +77,7 @@ const std::vector<OptionSpec>& specs() {
         {"--data", true, [](Options& o, const std::string& v) { return setString(&Options::dataDir, o, v, "folder name"); }},
         {"--assets", true, [](Options& o, const std::string& v) { return setString(&Options::assetDir, o, v, "folder name"); }},
         {"--promo-url", true, parsePromoUrl},
+        {"--privacy-url", true, parsePrivacyUrl},
         {"--frames", true, parseFrames},
         {"--seconds", true, parseSeconds},
         {"--level", true, parseLevel},
@@ -140,6 +148,7 @@ const char* usageText() {
            "  --data DIR            the writable folder (default $XDG_DATA_HOME/tessaly)\n"
            "  --assets DIR          the asset folder (default: the source tree's assets/)\n"
            "  --promo-url URL       base address of the promotion server\n"
+           "  --privacy-url URL     the privacy-policy page the title links to\n"
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds of virtual time\n"
            "  --level N             start at level N (1-10) after the launch scenes\n"

@@ -21,6 +21,7 @@ struct Options {
     std::string dataDir;          // empty: the per-user default
     std::string assetDir;         // empty: the default asset folder
     std::optional<std::string> promoUrl;
+    std::optional<std::string> privacyUrl;
     std::optional<std::uint64_t> frames;
     std::optional<double> seconds;
     std::optional<int> level;     // 1 … 10

@@ -1,8 +1,8 @@
 // The few addresses the game takes from its host instead of fixing them in the code: the base
 // address of the maker's promotion server (metadata, exit list and pictures are fetched below it)
 // and the privacy-policy page the title popup links to. The defaults are placeholders for the
-// maker's site; the desktop host overrides the promotion base with --promo-url, the Android glue
-// may set both at start-up. Set before the first scene is built; main thread only.
+// maker's site; the desktop host overrides them with --promo-url and --privacy-url. Set before
+// the first scene is built; main thread only.
 #pragma once
 
 #include <string>
