@@ -38,11 +38,21 @@ void buildTree(Scene* scene) {
             group->addChild(n, i % 3);
             Action* a = nullptr;
             switch ((g * 100 + i) % 5) {
-                case 0: a = repeatForever(sequence({moveBy(0.5, {10, 0}), moveBy(0.5, {-10, 0})})); break;
-                case 1: a = repeatForever(sequence({scaleTo(0.3, 1.2f), scaleTo(0.3, 1.0f)})); break;
-                case 2: a = repeatForever(rotateBy(1.0, 360)); break;
-                case 3: a = repeatForever(sequence({fadeTo(0.4, 100), fadeTo(0.4, 255)})); break;
-                default: a = repeatForever(sequence({delay(0.25), callFunc([] {})})); break;
+                case 0:
+                    a = repeatForever(sequence({moveBy(0.5, {10, 0}), moveBy(0.5, {-10, 0})}));
+                    break;
+                case 1:
+                    a = repeatForever(sequence({scaleTo(0.3, 1.2f), scaleTo(0.3, 1.0f)}));
+                    break;
+                case 2:
+                    a = repeatForever(rotateBy(1.0, 360));
+                    break;
+                case 3:
+                    a = repeatForever(sequence({fadeTo(0.4, 100), fadeTo(0.4, 255)}));
+                    break;
+                default:
+                    a = repeatForever(sequence({delay(0.25), callFunc([] {})}));
+                    break;
             }
             n->runAction(a);
         }

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,7 +53,8 @@ engine::RefPtr<engine::Texture> makePicture(int index) {
             px[i + 2] = static_cast<std::uint8_t>(x * 4);
             px[i + 3] = inside ? 255 : 0;
         }
-    engine::RefPtr<engine::Texture> t(new engine::Texture("bench" + std::to_string(index), 64, 64, std::move(px), false));
+    engine::RefPtr<engine::Texture> t(
+        new engine::Texture("bench" + std::to_string(index), 64, 64, std::move(px), false));
     t->release();
     return t;
 }
@@ -75,7 +76,8 @@ World* world() {
         for (int i = 0; i < kPictures; ++i) made->pictures.push_back(makePicture(i));
         // Pictures in runs of 15, as a scene's layers tend to be.
         for (int i = 0; i < kSprites; ++i) {
-            engine::Sprite* s = engine::Sprite::createWithTexture(made->pictures[static_cast<std::size_t>(i / (kSprites / kPictures))].get());
+            engine::Sprite* s = engine::Sprite::createWithTexture(
+                made->pictures[static_cast<std::size_t>(i / (kSprites / kPictures))].get());
             s->setPosition(static_cast<float>((i * 37) % 920 + 20), static_cast<float>((i * 53) % 600 + 20));
             s->runAction(engine::repeatForever(engine::rotateBy(2.0, 360)));
             made->scene->addChild(s);
@@ -184,7 +186,8 @@ HandLoop* handLoop() {
         glGenBuffers(1, &made->vbo);
         glGenBuffers(1, &made->ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made->ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
+                     GL_STATIC_DRAW);
         return made;
     }();
     return h;
@@ -208,8 +211,10 @@ void drawHandLoop(HandLoop& h) {
     for (GLuint slot : {0u, 1u, 2u}) glEnableVertexAttribArray(slot);
     GLsizei first = 0;
     for (const HandLoop::Run& r : h.runs) {
-        if (r.blend == engine::BlendMode::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (r.blend == engine::BlendMode::Additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindTexture(GL_TEXTURE_2D, r.texture);
         auto base = static_cast<std::uintptr_t>(first) * 4 * 20;
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(base));

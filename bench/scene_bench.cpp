@@ -107,8 +107,11 @@ Engine& wired() {
         made->simulated = std::make_unique<host::SimulatedHost>();
         made->simulated->install();
         made->context = engine::GlContext::createHeadless(960, 640, &made->glError);
-        if (made->context) made->renderer = std::make_unique<engine::GlRenderer>(960, 640);
-        else std::fprintf(stderr, "scene_bench: no headless EGL context (%s): drawing is not measured\n", made->glError.c_str());
+        if (made->context)
+            made->renderer = std::make_unique<engine::GlRenderer>(960, 640);
+        else
+            std::fprintf(stderr, "scene_bench: no headless EGL context (%s): drawing is not measured\n",
+                         made->glError.c_str());
         return made;
     }();
     return *e;
@@ -232,11 +235,16 @@ void Drag(benchmark::State& state, const SceneKind& kind) {
 [[maybe_unused]] const bool registered = [] {
     for (const SceneKind& k : kScenes) {
         std::string name = k.name;
-        benchmark::RegisterBenchmark(("Build/" + name + "/cold").c_str(), Build, k, true)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Build/" + name + "/warm").c_str(), Build, k, false)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Steady/" + name + "/gl").c_str(), Steady, k, true)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Steady/" + name + "/nogl").c_str(), Steady, k, false)->Unit(benchmark::kMicrosecond);
-        if (k.drags) benchmark::RegisterBenchmark(("Drag/" + name + "/nogl").c_str(), Drag, k)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Build/" + name + "/cold").c_str(), Build, k, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Build/" + name + "/warm").c_str(), Build, k, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Steady/" + name + "/gl").c_str(), Steady, k, true)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Steady/" + name + "/nogl").c_str(), Steady, k, false)
+            ->Unit(benchmark::kMicrosecond);
+        if (k.drags)
+            benchmark::RegisterBenchmark(("Drag/" + name + "/nogl").c_str(), Drag, k)->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

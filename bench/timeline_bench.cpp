@@ -19,20 +19,23 @@ void writeFiles(const std::string& dir, int nodes) {
     std::ofstream girl(dir + "/girl.csb");
     girl << R"({"version": 1, "root": {"name": "girl", "children": [)";
     for (int i = 0; i < 20; ++i) girl << (i ? "," : "") << R"({"name": "part_)" << i << R"(", "position": [1, 2]})";
-    girl << R"(]}, "animations": {"breathing": {"start": 0, "end": 60}, "talking": {"start": 100, "end": 130}}, "tracks": [)";
+    girl
+        << R"(]}, "animations": {"breathing": {"start": 0, "end": 60}, "talking": {"start": 100, "end": 130}}, "tracks": [)";
     for (int i = 0; i < 20; ++i) {
         int s = i < 10 ? 0 : 100, e = i < 10 ? 60 : 130;
         girl << (i ? "," : "") << R"({"path": "part_)" << i << R"(", "property": "position", "keys": [{"frame": )" << s
-             << R"(, "value": [0, 0]}, {"frame": )" << (s + e) / 2 << R"(, "value": [5, 5], "ease": "sineInOut"}, {"frame": )" << e
-             << R"(, "value": [0, 0]}]})";
+             << R"(, "value": [0, 0]}, {"frame": )" << (s + e) / 2
+             << R"(, "value": [5, 5], "ease": "sineInOut"}, {"frame": )" << e << R"(, "value": [0, 0]}]})";
     }
     girl << "]}";
     std::ofstream main(dir + "/main.csb");
-    main << R"({"version": 1, "root": {"name": "main", "children": [{"type": "file", "name": "mainGirl", "file": "girl.csb"})";
+    main
+        << R"({"version": 1, "root": {"name": "main", "children": [{"type": "file", "name": "mainGirl", "file": "girl.csb"})";
     for (int g = 0; g < nodes / 10; ++g) {
         main << R"(, {"name": "group_)" << g << R"(", "position": [10, 10], "children": [)";
         for (int i = 0; i < 10; ++i)
-            main << (i ? "," : "") << R"({"name": "n_)" << i << R"(", "position": [3, 4], "scale": 0.5, "rotation": 10, "z": )" << i << "}";
+            main << (i ? "," : "") << R"({"name": "n_)" << i
+                 << R"(", "position": [3, 4], "scale": 0.5, "rotation": 10, "z": )" << i << "}";
         main << "]}";
     }
     main << "]}}";

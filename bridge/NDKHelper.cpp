@@ -167,7 +167,8 @@ void handleHostMessageText(const std::string& text) {
     if (!root) {
         std::fprintf(stderr, "error: on line %d: %s\n", error.line, error.text);
         // The trace (and on Android the system log) hears of it too; standard error may go nowhere.
-        engine::Trace::instance().emit("log", {{"text", "error: on line " + std::to_string(error.line) + ": " + error.text}});
+        engine::Trace::instance().emit("log",
+                                       {{"text", "error: on line " + std::to_string(error.line) + ": " + error.text}});
         return;
     }
     if (!json_is_object(root)) {
@@ -175,6 +176,7 @@ void handleHostMessageText(const std::string& text) {
         json_decref(root);
         return;
     }
-    NDKHelper::HandleMessage(json_object_get(root, "calling_method_name"), json_object_get(root, "calling_method_params"));
+    NDKHelper::HandleMessage(json_object_get(root, "calling_method_name"),
+                             json_object_get(root, "calling_method_params"));
     json_decref(root);
 }

@@ -56,14 +56,22 @@ engine::Value fromJson(json_t* json, int depth, Walk& walk) {
         return {};
     }
     switch (json_typeof(json)) {
-        case JSON_OBJECT: return objectFromJson(json, depth, walk);
-        case JSON_ARRAY: return arrayFromJson(json, depth, walk);
-        case JSON_STRING: return engine::Value(std::string(json_string_value(json), json_string_length(json)));
-        case JSON_INTEGER: return engine::Value(std::to_string(json_integer_value(json)));
-        case JSON_REAL: return engine::Value(realText(json_real_value(json)));
-        case JSON_TRUE: return engine::Value("1");
-        case JSON_FALSE: return engine::Value("0");
-        case JSON_NULL: return {};
+        case JSON_OBJECT:
+            return objectFromJson(json, depth, walk);
+        case JSON_ARRAY:
+            return arrayFromJson(json, depth, walk);
+        case JSON_STRING:
+            return engine::Value(std::string(json_string_value(json), json_string_length(json)));
+        case JSON_INTEGER:
+            return engine::Value(std::to_string(json_integer_value(json)));
+        case JSON_REAL:
+            return engine::Value(realText(json_real_value(json)));
+        case JSON_TRUE:
+            return engine::Value("1");
+        case JSON_FALSE:
+            return engine::Value("0");
+        case JSON_NULL:
+            return {};
     }
     return {};
 }

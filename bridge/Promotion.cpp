@@ -271,8 +271,8 @@ void Promotion::onHttpRequestCompleted2(engine::HttpClient*, const engine::HttpR
     engine::Settings& s = engine::Settings::instance();
     metadata_ = parsePromotionMetadata(s.getString("rulesMetaResponce"));
     if (metadata_.fieldCount < kMetadataFields) {
-        engine::logf("promotion: metadata has %zu of %zu fields; the missing ones count as empty",
-                     metadata_.fieldCount, kMetadataFields);
+        engine::logf("promotion: metadata has %zu of %zu fields; the missing ones count as empty", metadata_.fieldCount,
+                     kMetadataFields);
     }
     storeTiming(metadata_);
     if (!metadata_.thumbUrl.empty()) {

@@ -53,7 +53,7 @@ struct PromotionExitList {
     std::string item2, item3;
     std::string appIds[2];  // as cut out; may be empty or malformed
     std::string imageUrl;
-    int imageApp = -1;      // 0 or 1: the promoted app whose item carried imageUrl; -1 for none
+    int imageApp = -1;  // 0 or 1: the promoted app whose item carried imageUrl; -1 for none
 };
 PromotionExitList parsePromotionExitList(std::string_view body);
 

@@ -132,9 +132,8 @@ void ExitPanel::hide() {
 ExitPanel::Hit ExitPanel::hitAt(engine::Vec2 world) const {
     if (!root_) return Hit::Outside;
     engine::Node* text = root_->childByName("text");
-    const std::pair<const char*, Hit> buttons[] = {{"yes", Hit::Yes},         {"no", Hit::No},
-                                                   {"rateus", Hit::RateUs},   {"exitAd_0", Hit::App0},
-                                                   {"exitAd_1", Hit::App1}};
+    const std::pair<const char*, Hit> buttons[] = {
+        {"yes", Hit::Yes}, {"no", Hit::No}, {"rateus", Hit::RateUs}, {"exitAd_0", Hit::App0}, {"exitAd_1", Hit::App1}};
     for (const auto& [name, hit] : buttons) {
         if (text && popup::hits(text->childByName(name), world)) return hit;
     }
@@ -179,9 +178,8 @@ bool exitMenu::initWith(engine::Menu* menu, loadAd* layer) {
         if (key == engine::KeyCode::Back) onBackKey();
     };
     // The downloaded exit picture may arrive after the promotion layout.
-    runAction(engine::repeatForever(engine::sequence({engine::delay(0.5), engine::callFunc([this] {
-                                                          panel_.refreshPicture();
-                                                      })})));
+    runAction(engine::repeatForever(
+        engine::sequence({engine::delay(0.5), engine::callFunc([this] { panel_.refreshPicture(); })})));
     return true;
 }
 
@@ -251,7 +249,8 @@ void exitMenu::close() {
     popup::restoreBannerAfterClose(this, layer_.get(), openedFromTitle_);
     panel_.playOut();
     if (engine::Menu* menu = menu_.get()) menu->setEnabled(true);
-    engine::Action* later = engine::sequence({engine::delay(kCloseSeconds), engine::callFunc([this] { finishClose(); })});
+    engine::Action* later =
+        engine::sequence({engine::delay(kCloseSeconds), engine::callFunc([this] { finishClose(); })});
     later->setTag(kCloseTag);
     runAction(later);
 }

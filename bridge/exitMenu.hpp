@@ -133,6 +133,6 @@ private:
     engine::RefPtr<engine::KeyboardListener> keyListener_;
     ExitPanel panel_;
     State state_ = State::Closed;
-    bool openedFromTitle_ = false;   // "isOnMain" when it was built
-    std::string pendingExitList_;    // an answer that came while the popup was open
+    bool openedFromTitle_ = false;  // "isOnMain" when it was built
+    std::string pendingExitList_;   // an answer that came while the popup was open
 };

@@ -23,7 +23,8 @@ const engine::Value& adParams() {
 int schemeSeconds(const char* key, int fallback) {
     int value = engine::Settings::instance().getInt(key, fallback);
     int kept = std::clamp(value, 0, kMaxSchemeSeconds);
-    if (kept != value) engine::logf("ad timing \"%s\" = %d is out of 0 … %d s; using %d", key, value, kMaxSchemeSeconds, kept);
+    if (kept != value)
+        engine::logf("ad timing \"%s\" = %d is out of 0 … %d s; using %d", key, value, kMaxSchemeSeconds, kept);
     return kept;
 }
 
@@ -99,11 +100,11 @@ void loadAd::scheduleBarScheme(int loadSeconds, int showSeconds) {
     engine::ProgressBar* bar = adBar_.get();
     loadAd* layer = adLayer_.get();
     if (!bar || !layer) return;
-    bar->runAction(engine::sequence({engine::delay(1.0), engine::progressFromTo(loadSeconds, 0, 100),
-                                     engine::callFunc([self] {
-                                         if (auto* ad = static_cast<loadAd*>(self.get())) ad->overlayDone("i am back form hell");
-                                     }),
-                                     engine::delay(0.2), later(&loadAd::removeOverlay)}));
+    bar->runAction(
+        engine::sequence({engine::delay(1.0), engine::progressFromTo(loadSeconds, 0, 100), engine::callFunc([self] {
+                              if (auto* ad = static_cast<loadAd*>(self.get())) ad->overlayDone("i am back form hell");
+                          }),
+                          engine::delay(0.2), later(&loadAd::removeOverlay)}));
     layer->runAction(engine::sequence({engine::delay(showSeconds + 1.0), later(&loadAd::loadInterstitial)}));
 }
 

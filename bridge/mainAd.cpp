@@ -57,8 +57,8 @@ bool mainAd::initWith(engine::Menu* menu, loadAd* layer) {
                                     maybeShowPromotion();
                                 })}));
     // Downloads may finish while the title shows.
-    runAction(engine::repeatForever(
-        engine::sequence({engine::delay(0.5), engine::callFunc([this] { refreshPictures(); })})));
+    runAction(
+        engine::repeatForever(engine::sequence({engine::delay(0.5), engine::callFunc([this] { refreshPictures(); })})));
     return true;
 }
 
@@ -183,8 +183,9 @@ void mainAd::animateNewApps() {
         float base = appBaseScale_[i];
         app->setScale(base);
         double lead = 0.3 * i;
-        app->runAction(engine::repeatForever(engine::sequence(
-            {engine::delay(lead), engine::scaleTo(0.3, base * 1.12f), engine::scaleTo(0.3, base), engine::delay(1.2 - lead)})));
+        app->runAction(
+            engine::repeatForever(engine::sequence({engine::delay(lead), engine::scaleTo(0.3, base * 1.12f),
+                                                    engine::scaleTo(0.3, base), engine::delay(1.2 - lead)})));
     }
 }
 
@@ -225,16 +226,22 @@ void mainAd::closePanel() {
     if (panel_ == Panel::None || closing_) return;
     closing_ = true;
     switch (panel_) {
-        case Panel::Promotion: timeline_->play("adOutGoing", false); break;
-        case Panel::Privacy: timeline_->play("policyOutGoing", false); break;
+        case Panel::Promotion:
+            timeline_->play("adOutGoing", false);
+            break;
+        case Panel::Privacy:
+            timeline_->play("policyOutGoing", false);
+            break;
         case Panel::Exit:
             popup::restoreBannerAfterClose(this, layer_.get(), true);
             exitPanel_.playOut();
             break;
-        case Panel::None: break;
+        case Panel::None:
+            break;
     }
     if (engine::Menu* menu = menu_.get()) menu->setEnabled(true);
-    engine::Action* later = engine::sequence({engine::delay(kCloseSeconds), engine::callFunc([this] { finishClose(); })});
+    engine::Action* later =
+        engine::sequence({engine::delay(kCloseSeconds), engine::callFunc([this] { finishClose(); })});
     later->setTag(kCloseTag);
     runAction(later);
 }
@@ -277,10 +284,17 @@ bool mainAd::onTouchBegan(const engine::Touch& touch) {
     }
     if (closing_) return true;
     switch (panel_) {
-        case Panel::Promotion: touchPromotion(p); break;
-        case Panel::Privacy: touchPrivacy(p); break;
-        case Panel::Exit: touchExit(p); break;
-        case Panel::None: break;
+        case Panel::Promotion:
+            touchPromotion(p);
+            break;
+        case Panel::Privacy:
+            touchPrivacy(p);
+            break;
+        case Panel::Exit:
+            touchExit(p);
+            break;
+        case Panel::None:
+            break;
     }
     return true;
 }
@@ -327,7 +341,9 @@ void mainAd::touchExit(engine::Vec2 p) {
             engine::Director::instance().requestExit();
             break;
         case ExitPanel::Hit::No:
-        case ExitPanel::Hit::Outside: closePanel(); break;
+        case ExitPanel::Hit::Outside:
+            closePanel();
+            break;
         case ExitPanel::Hit::RateUs:
             closePanel();
             openStorePageOfApp(kOwnAppId);
@@ -339,6 +355,7 @@ void mainAd::touchExit(engine::Vec2 p) {
             openStorePageOfApp(id);
             break;
         }
-        case ExitPanel::Hit::Panel: break;
+        case ExitPanel::Hit::Panel:
+            break;
     }
 }

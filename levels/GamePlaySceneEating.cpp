@@ -120,7 +120,8 @@ std::string GamePlaySceneEating::currentTarget() const {
     for (int i = 0; i < kStations; ++i) {
         if (progress_.toolReady[i]) return "tool " + std::to_string(i);
         for (int j = 0; j < kSteps[i]; ++j)
-            if (progress_.stepReady[i][j]) return std::string(stationName(static_cast<Station>(i))) + " " + std::to_string(j);
+            if (progress_.stepReady[i][j])
+                return std::string(stationName(static_cast<Station>(i))) + " " + std::to_string(j);
     }
     return "";
 }

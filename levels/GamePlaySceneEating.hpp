@@ -39,22 +39,22 @@ public:
 
     // One thing the chain does.
     enum class Do : std::uint8_t {
-        Effect,        // play `name` once
-        EffectLoop,    // play `name` looping
-        Success,       // a praise sound "sounds/success_" + (0 … 2) + ".mp3", drawn anew each time
-        StopEffects,   // stop every effect (also the looping ones)
-        Burst,         // stepBurst, then changeBurst
-        StepReady,     // step `index` of `station` becomes the target; the hand points at it
-        ToolReady,     // tool `index` becomes the target: its button pulses, its sparkle restarts
-        Play,          // the station's timeline plays `name` once
-        PlayLoop,      // … looping
-        Girl,          // the girl plays `name`, looping
-        StripIn,       // the tool strip plays "inComing"
-        StripOut,      // the tool strip plays "outGoing"
-        Arrival,       // arrivalBurst fires
-        StripBack,     // StripIn, then Arrival
-        WalkOn,        // touches reach the task walk from now on
-        LevelEnd,      // the end-of-level overlay
+        Effect,       // play `name` once
+        EffectLoop,   // play `name` looping
+        Success,      // a praise sound "sounds/success_" + (0 … 2) + ".mp3", drawn anew each time
+        StopEffects,  // stop every effect (also the looping ones)
+        Burst,        // stepBurst, then changeBurst
+        StepReady,    // step `index` of `station` becomes the target; the hand points at it
+        ToolReady,    // tool `index` becomes the target: its button pulses, its sparkle restarts
+        Play,         // the station's timeline plays `name` once
+        PlayLoop,     // … looping
+        Girl,         // the girl plays `name`, looping
+        StripIn,      // the tool strip plays "inComing"
+        StripOut,     // the tool strip plays "outGoing"
+        Arrival,      // arrivalBurst fires
+        StripBack,    // StripIn, then Arrival
+        WalkOn,       // touches reach the task walk from now on
+        LevelEnd,     // the end-of-level overlay
     };
     struct Op {
         Do what;
@@ -144,5 +144,4 @@ private:
     std::array<engine::ParticleSystem*, kStations> toolSparkles_{};
     std::array<engine::Node*, kStations> stations_{};
     std::array<engine::RefPtr<engine::Timeline>, kStations> stationTimelines_;
-
 };

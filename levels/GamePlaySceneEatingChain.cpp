@@ -62,9 +62,7 @@ const std::vector<TapScript> kTools = {toolPick(T), toolPick(S), toolPick(Te), t
 const std::vector<TapScript> kToaster = {
     {{effect(kJump)}, {{0.667, {ready(T, 1), burst()}}}},
     {{effect(kJump)}, {{0.667, {success(), ready(T, 2), burst()}}}},
-    {{effect(kPick)},
-     {{1.0, {effectLoop("toast-maker.mp3")}},
-      {4.0, {stopEffects(), ready(T, 3), burst()}}}},
+    {{effect(kPick)}, {{1.0, {effectLoop("toast-maker.mp3")}}, {4.0, {stopEffects(), ready(T, 3), burst()}}}},
     {{},
      {{0.66, {effect(kMove), success()}},
       {1.66, {play(T, "outGoing"), effect(kMove), stripBack(), effect("toast-button-clicked.mp3"), effect(kJump)}},
@@ -72,37 +70,25 @@ const std::vector<TapScript> kToaster = {
 };
 
 const std::vector<TapScript> kStove = {
+    {{}, {{0.66, {effectLoop("oil-drop.mp3"), success()}}, {2.994, {stopEffects(), ready(S, 1), burst()}}}},
     {{},
-     {{0.66, {effectLoop("oil-drop.mp3"), success()}},
-      {2.994, {stopEffects(), ready(S, 1), burst()}}}},
-    {{},
-     {{0.66, {effect("egg-crack.mp3")}},
-      {0.99, {effect("oil-drop.mp3")}},
-      {2.99, {success(), ready(S, 2), burst()}}}},
+     {{0.66, {effect("egg-crack.mp3")}}, {0.99, {effect("oil-drop.mp3")}}, {2.99, {success(), ready(S, 2), burst()}}}},
     {{effectLoop("stove-2.mp3")},
      {{2.994, {play(S, "outGoing"), stopEffects(), stripBack(), success(), effect(kJump)}},
       {3.994, {effect("tea-button-clicked.mp3"), tool(2)}}}},
 };
 
 const std::vector<TapScript> kTea = {
-    {{},
-     {{0.66, {effect("pouring-liquid.mp3")}},
-      {2.85, {ready(Te, 1), burst()}}}},
-    {{},
-     {{0.66, {effect("pouring-liquid.mp3")}},
-      {2.85, {ready(Te, 2), burst()}}}},
+    {{}, {{0.66, {effect("pouring-liquid.mp3")}}, {2.85, {ready(Te, 1), burst()}}}},
+    {{}, {{0.66, {effect("pouring-liquid.mp3")}}, {2.85, {ready(Te, 2), burst()}}}},
+    {{effect(kJump), effect(kPick)}, {{0.66, {effect("ice-cube.mp3")}}, {2.85, {success(), ready(Te, 3), burst()}}}},
     {{effect(kJump), effect(kPick)},
-     {{0.66, {effect("ice-cube.mp3")}},
-      {2.85, {success(), ready(Te, 3), burst()}}}},
-    {{effect(kJump), effect(kPick)},
-     {{4.33, {play(Te, "outGoing"), success(), stripIn(), effect(kJump), arrival()}},
-      {5.33, {tool(3)}}}},
+     {{4.33, {play(Te, "outGoing"), success(), stripIn(), effect(kJump), arrival()}}, {5.33, {tool(3)}}}},
 };
 
 const std::vector<TapScript> kSandwich = {
     {{effect(kPick)},
-     {{0.66, {girl("eating"), effect("eat_1.mp3")}},
-      {1.32, {girl("breathing"), ready(Sw, 1), burst()}}}},
+     {{0.66, {girl("eating"), effect("eat_1.mp3")}}, {1.32, {girl("breathing"), ready(Sw, 1), burst()}}}},
     {{effect(kPick)},
      {{1.0, {girl("drinking"), effect("drink.mp3")}},
       {3.0, {girl("breathing"), burst(), stripBack(), effect(kJump)}},
@@ -113,27 +99,18 @@ const std::vector<TapScript> kSandwich = {
 };
 
 const std::vector<TapScript> kPhone = {
-    {{effect(kPick)},
-     {{0.33, {effect("cell-phone-1.mp3")}},
-      {0.99, {ready(Ph, 1), burst()}}}},
-    {{effect(kPick)},
-     {{0.66, {effect(kJump)}},
-      {1.17, {burst(), ready(Sw, 2)}}}},
-    {{},
-     {{0.66, {effect("cell-phone-2.mp3")}},
-      {3.83, {burst()}},
-      {4.83, {levelEnd()}}}},
+    {{effect(kPick)}, {{0.33, {effect("cell-phone-1.mp3")}}, {0.99, {ready(Ph, 1), burst()}}}},
+    {{effect(kPick)}, {{0.66, {effect(kJump)}}, {1.17, {burst(), ready(Sw, 2)}}}},
+    {{}, {{0.66, {effect("cell-phone-2.mp3")}}, {3.83, {burst()}}, {4.83, {levelEnd()}}}},
 };
 
-const std::vector<TapScript>* const kStationScripts[Scene::kStations] = {&kToaster, &kStove, &kTea, &kSandwich, &kPhone};
+const std::vector<TapScript>* const kStationScripts[Scene::kStations] = {&kToaster, &kStove, &kTea, &kSandwich,
+                                                                         &kPhone};
 
 // Where the hint hand points when each step becomes ready.
 const char* const kHints[Scene::kStations][Scene::kMostSteps] = {
-    {"ani_5", "ani_5", "ani_6", "ani_7"},
-    {"ani_8", "ani_9", "ani_10"},
-    {"ani_11", "ani_12", "ani_13", "ani_14"},
-    {"ani_15", "ani_16", "ani_15"},
-    {"ani_17", "ani_17", "ani_18"},
+    {"ani_5", "ani_5", "ani_6", "ani_7"}, {"ani_8", "ani_9", "ani_10"},   {"ani_11", "ani_12", "ani_13", "ani_14"},
+    {"ani_15", "ani_16", "ani_15"},       {"ani_17", "ani_17", "ani_18"},
 };
 
 struct StationInfo {
@@ -142,11 +119,8 @@ struct StationInfo {
     const char* file;
 };
 constexpr StationInfo kStationInfo[Scene::kStations] = {
-    {"toaster", "toster", "toster.csb"},
-    {"stove", "stove", "stove.csb"},
-    {"tea", "tea", "tea.csb"},
-    {"sandwich", "sandwich", "sandwich.csb"},
-    {"phone", "mobile", "mobile.csb"},
+    {"toaster", "toster", "toster.csb"},      {"stove", "stove", "stove.csb"},   {"tea", "tea", "tea.csb"},
+    {"sandwich", "sandwich", "sandwich.csb"}, {"phone", "mobile", "mobile.csb"},
 };
 
 constexpr float kPulseSeconds = 0.5f;
@@ -227,27 +201,53 @@ void GamePlaySceneEating::runCues(const std::vector<Cue>& cues) {
 
 void GamePlaySceneEating::perform(const Op& op) {
     switch (op.what) {
-        case Do::Effect: playEffect(op.name); break;
-        case Do::EffectLoop: playEffect(op.name, true); break;
-        case Do::Success: playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3"); break;
-        case Do::StopEffects: stopAllEffect(); break;
+        case Do::Effect:
+            playEffect(op.name);
+            break;
+        case Do::EffectLoop:
+            playEffect(op.name, true);
+            break;
+        case Do::Success:
+            playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
+            break;
+        case Do::StopEffects:
+            stopAllEffect();
+            break;
         case Do::Burst:
             fire(Fx::StepBurst);
             fire(Fx::ChangeBurst);
             break;
-        case Do::StepReady: makeStepReady(static_cast<Station>(op.station), op.index); break;
-        case Do::ToolReady: makeToolReady(op.index); break;
-        case Do::Play: stationTimelines_[op.station]->play(op.name, false); break;
-        case Do::PlayLoop: stationTimelines_[op.station]->play(op.name, true); break;
-        case Do::Girl: girlTimelineB_->play(op.name, true); break;
-        case Do::StripIn: stripTimeline_->play("inComing", false); break;
-        case Do::StripOut: stripTimeline_->play("outGoing", false); break;
-        case Do::Arrival: fire(Fx::ArrivalBurst); break;
+        case Do::StepReady:
+            makeStepReady(static_cast<Station>(op.station), op.index);
+            break;
+        case Do::ToolReady:
+            makeToolReady(op.index);
+            break;
+        case Do::Play:
+            stationTimelines_[op.station]->play(op.name, false);
+            break;
+        case Do::PlayLoop:
+            stationTimelines_[op.station]->play(op.name, true);
+            break;
+        case Do::Girl:
+            girlTimelineB_->play(op.name, true);
+            break;
+        case Do::StripIn:
+            stripTimeline_->play("inComing", false);
+            break;
+        case Do::StripOut:
+            stripTimeline_->play("outGoing", false);
+            break;
+        case Do::Arrival:
+            fire(Fx::ArrivalBurst);
+            break;
         case Do::StripBack:
             stripTimeline_->play("inComing", false);
             fire(Fx::ArrivalBurst);
             break;
-        case Do::WalkOn: progress_.taskWalkOn = true; break;
+        case Do::WalkOn:
+            progress_.taskWalkOn = true;
+            break;
         case Do::LevelEnd:
             engine::logf("level end: %d", layout().overlayLevel);
             endWithOverlay();

@@ -147,7 +147,8 @@ void GamePlaySceneWakeUp::pickStripTool(int i) {
 void GamePlaySceneWakeUp::startLevel() {
     runChain({
         {1.0, [this] { sceneTimelineA()->play("cWork", false); }},
-        {6.66, [this] {
+        {6.66,
+         [this] {
              sceneTimelineA()->play("wakeReady", true);
              progress_.clockReady = true;
              playEffect("alarm-clock.mp3", true);
@@ -177,15 +178,21 @@ bool GamePlaySceneWakeUp::levelTouchBegan(const TouchPoint& at) {
 void GamePlaySceneWakeUp::tapToolButton(int i, engine::Vec2 p) {
     if (!progress_.toolReady[i] || !hits(toolButtons_[i], p)) return;
     switch (static_cast<Tool>(i)) {
-        case Toothbrush: chooseToothbrush(); break;
+        case Toothbrush:
+            chooseToothbrush();
+            break;
         case Comb:
             if (!progress_.combHeld) pickRubTool(Comb, p);
             break;
         case Powder:
             if (!progress_.powderHeld) pickRubTool(Powder, p);
             break;
-        case Wardrobe: chooseWardrobe(); break;
-        case JewelleryBox: chooseJewelleryBox(); break;
+        case Wardrobe:
+            chooseWardrobe();
+            break;
+        case JewelleryBox:
+            chooseJewelleryBox();
+            break;
     }
 }
 
@@ -203,7 +210,8 @@ void GamePlaySceneWakeUp::tapClock(engine::Vec2 p) {
     playEffect("pick.mp3");
     fireStepBursts();
     runChain({
-        {1.0, [this] {
+        {1.0,
+         [this] {
              progress_.stripIn = true;
              btnsTimeline_->play("inComing", false);
              playEffect("jump_0.mp3");
@@ -220,13 +228,15 @@ void GamePlaySceneWakeUp::chooseToothbrush() {
     runChain({
         {0.33, whoosh},
         {0.33, whoosh},
-        {0.33, [this] {
+        {0.33,
+         [this] {
              playEffect("move_sound.mp3");
              playEffect("brushing-teeths.mp3");
          }},
     });
     runChain({
-        {0.3, [this] {
+        {0.3,
+         [this] {
              pointHint("ani_1");
              progress_.pasteReady = true;
          }},
@@ -240,7 +250,8 @@ void GamePlaySceneWakeUp::tapToothpaste(engine::Vec2 p) {
     playEffect("pick.mp3");
     teethWashTimeline_->play("applying", false);
     runChain({
-        {3.3334, [this] {
+        {3.3334,
+         [this] {
              fireStepBursts();
              progress_.brushReady = true;
              pointHint("ani_0");
@@ -257,7 +268,8 @@ void GamePlaySceneWakeUp::tapBrushing(engine::Vec2 p) {
     girlTimelineA_->play("brushTeeth", false);
     playEffect("teeth-brushC.mp3", true);
     runChain({
-        {5.0, [this] {
+        {5.0,
+         [this] {
              fire(Fx::ArrivalBurst);
              btnsTimeline_->play("inComing", false);
              stopAllEffect();

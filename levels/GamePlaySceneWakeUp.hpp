@@ -163,5 +163,4 @@ private:
     engine::RefPtr<engine::Timeline> locketTimeline_;
     std::array<engine::Node*, kLocketButtons> locketButtons_{};
     std::array<engine::ParticleSystem*, kLocketButtons> locketSparkles_{};
-
 };

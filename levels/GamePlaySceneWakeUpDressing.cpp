@@ -28,7 +28,8 @@ void GamePlaySceneWakeUp::chooseWardrobe() {
     playEffect("jump_0.mp3");
     runChain({
         {0.66, [this] { playEffect("key-lock-sound.mp3"); }},
-        {1.66, [this] {
+        {1.66,
+         [this] {
              fire(Fx::ArrivalBurst);
              pointHint("ani_4");
              progress_.cupboardReady = true;
@@ -46,7 +47,8 @@ void GamePlaySceneWakeUp::tapWardrobe(engine::Vec2 p) {
     sceneTimelineA()->play("closeCB", false);
     runChain({
         {0.5, [this] { putOnDefaultOutfit(); }},
-        {1.83, [this] {
+        {1.83,
+         [this] {
              progress_.dressColoursReady = true;
              clothCTimeline_->play("gridIn", false);
              fire(Fx::StepBurst);
@@ -106,7 +108,8 @@ void GamePlaySceneWakeUp::chooseJewelleryBox() {
     locketTimeline_->play("inComing", false);
     playEffect("jump_0.mp3");
     runChain({
-        {1.33, [this] {
+        {1.33,
+         [this] {
              readyLocketButton(0);
              fire(Fx::ArrivalBurst);
              locketSparkles_[0]->resetSystem();
@@ -129,7 +132,8 @@ void GamePlaySceneWakeUp::tapLocketButton(int i, engine::Vec2 p) {
     locketTimeline_->play("click_" + std::to_string(i), false);
     if (i + 1 < kLocketButtons) {
         runChain({
-            {1.0, [this, next = i + 1] {
+            {1.0,
+             [this, next = i + 1] {
                  readyLocketButton(next);
                  playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
                  fire(Fx::ArrivalBurst);
@@ -144,7 +148,8 @@ void GamePlaySceneWakeUp::tapLocketButton(int i, engine::Vec2 p) {
 // The last button opens the box: the necklace comes out onto the girl and its colours come in.
 void GamePlaySceneWakeUp::openLocket() {
     runChain({
-        {3.333, [this] {
+        {3.333,
+         [this] {
              fire(Fx::ArrivalBurst);
              playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
              locketPart_->resetSystem();

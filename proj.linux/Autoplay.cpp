@@ -66,7 +66,8 @@ bool Autoplay::exists(int level) const { return config_.levelExists(level); }
 void Autoplay::plan() {
     if (!config_.haveTitle) {
         segments_.push_back({Segment::Kind::Text, "launch scenes", kLaunchOnly});
-        segments_.push_back({Segment::Kind::Stop, "", "after the launch scenes: the title scene MainMenu is not in this build"});
+        segments_.push_back(
+            {Segment::Kind::Stop, "", "after the launch scenes: the title scene MainMenu is not in this build"});
         return;
     }
     if (config_.haveMap)
@@ -83,7 +84,8 @@ void Autoplay::addEnterLevel(int level, bool byHut) {
         segments_.push_back({Segment::Kind::Text, label + " by its hut", text, level});
     } else {
         segments_.push_back({Segment::Kind::Jump, label + " through the level table", "", level});
-        segments_.push_back({Segment::Kind::Text, "wait for level " + std::to_string(level), "[" + untilScene(level, 5) + "]", level});
+        segments_.push_back(
+            {Segment::Kind::Text, "wait for level " + std::to_string(level), "[" + untilScene(level, 5) + "]", level});
     }
 }
 
@@ -109,10 +111,12 @@ void Autoplay::planLevels(int from) {
         while (next <= kLevelCount && !reachable(next)) ++next;
         if (next > kLevelCount) {
             if (!onMap && config_.haveMap) addBackToMap(level - 1);
-            std::string where = !onMap ? "after level " + std::to_string(level - 1)
-                                : config_.haveMap ? std::string("at the map") : std::string("at the title");
-            segments_.push_back({Segment::Kind::Stop, "", where + ": no playthrough script (levels/<ClassName>.play.json) for level " +
-                                                              std::to_string(level) + (level < kLevelCount ? " or later" : "")});
+            std::string where = !onMap            ? "after level " + std::to_string(level - 1)
+                                : config_.haveMap ? std::string("at the map")
+                                                  : std::string("at the title");
+            segments_.push_back({Segment::Kind::Stop, "",
+                                 where + ": no playthrough script (levels/<ClassName>.play.json) for level " +
+                                     std::to_string(level) + (level < kLevelCount ? " or later" : "")});
             return;
         }
         bool consecutive = next == level;
@@ -155,8 +159,12 @@ bool Autoplay::startSegment() {
             ++current_;
             return true;
         }
-        case Segment::Kind::File: runner_.loadFile(s.payload); break;
-        case Segment::Kind::Text: runner_.loadText(s.payload, "autoplay (" + s.label + ")"); break;
+        case Segment::Kind::File:
+            runner_.loadFile(s.payload);
+            break;
+        case Segment::Kind::Text:
+            runner_.loadText(s.payload, "autoplay (" + s.label + ")");
+            break;
     }
     segmentRunning_ = true;
     return true;

@@ -25,10 +25,10 @@
 namespace host {
 
 struct AutoplayConfig {
-    std::string sourceRoot;   // where proj.linux/scripts/ and levels/ are
+    std::string sourceRoot;  // where proj.linux/scripts/ and levels/ are
     int firstLevel = 1;
-    bool haveTitle = true;    // the build has MainMenu
-    bool haveMap = true;      // the build has GamePlaySceneSelection
+    bool haveTitle = true;  // the build has MainMenu
+    bool haveMap = true;    // the build has GamePlaySceneSelection
     // For tests: level n exists in this build (default: the level table).
     bool (*levelExists)(int level) = nullptr;
 };

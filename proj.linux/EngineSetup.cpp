@@ -7,18 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "bridge/HostChannel.hpp"
 #include "bridge/NDKHelper.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/scene/Director.hpp"
+#include "engine/scene/Texture.hpp"
 #include "shell/GameConfig.hpp"
 
-#include "engine/storage/FileUtils.hpp"
-#include "engine/storage/Settings.hpp"
 #include "engine/audio/AudioEngine.hpp"
 #include "engine/audio/SdlMixerAudioBackend.hpp"
 #include "engine/audio/SilentAudioBackend.hpp"
+#include "engine/storage/FileUtils.hpp"
+#include "engine/storage/Settings.hpp"
 
 namespace host {
 namespace {
@@ -43,9 +43,7 @@ std::string firstWith(const std::string& marker, std::initializer_list<std::stri
     return {};
 }
 
-std::string resolveName(const std::string& name) {
-    return engine::FileUtils::instance().fullPath(name);
-}
+std::string resolveName(const std::string& name) { return engine::FileUtils::instance().fullPath(name); }
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include "engine/scene/Director.hpp"
 #include "proj.linux/Autoplay.hpp"
 #include "proj.linux/LevelStart.hpp"
-#include "proj.linux/ScriptRunner.hpp"
 #include "proj.linux/Screenshots.hpp"
+#include "proj.linux/ScriptRunner.hpp"
 
 namespace host {
 
@@ -63,11 +63,16 @@ bool HostSession::afterFrame() {
     screenshots_.afterFrame();
     engine::Director& d = engine::Director::instance();
     if (!stopReason_.empty()) return false;
-    if (d.exitRequested()) stopReason_ = "the game asked to exit";
-    else if (options_.frames && d.frame() >= *options_.frames) stopReason_ = "--frames reached";
-    else if (stopAt_ && d.time() + 1 >= *stopAt_) stopReason_ = options_.seconds ? "--seconds reached" : "the headless time limit";
-    else if (autoplay_ && autoplay_->finished()) stopReason_ = "autoplay ended";
-    else if (script_ && (script_->finished() || levelFailed_)) stopReason_ = "the script ended";
+    if (d.exitRequested())
+        stopReason_ = "the game asked to exit";
+    else if (options_.frames && d.frame() >= *options_.frames)
+        stopReason_ = "--frames reached";
+    else if (stopAt_ && d.time() + 1 >= *stopAt_)
+        stopReason_ = options_.seconds ? "--seconds reached" : "the headless time limit";
+    else if (autoplay_ && autoplay_->finished())
+        stopReason_ = "autoplay ended";
+    else if (script_ && (script_->finished() || levelFailed_))
+        stopReason_ = "the script ended";
     return stopReason_.empty();
 }
 
@@ -92,8 +97,10 @@ std::string HostSession::scriptResult() const {
     }
     if (!script_) return out.empty() ? "no script" : out;
     switch (script_->state()) {
-        case ScriptRunner::State::Passed: return out + "script " + script_->name() + " passed (" + std::to_string(script_->stepCount()) + " steps)";
-        case ScriptRunner::State::Failed: return out + "script failed: " + script_->error();
+        case ScriptRunner::State::Passed:
+            return out + "script " + script_->name() + " passed (" + std::to_string(script_->stepCount()) + " steps)";
+        case ScriptRunner::State::Failed:
+            return out + "script failed: " + script_->error();
         default:
             return out + "script " + script_->name() + " stopped at step " + std::to_string(script_->currentStep()) +
                    " of " + std::to_string(script_->stepCount());
@@ -119,8 +126,6 @@ std::string HostSession::summary() const {
 
 namespace host {
 
-void HostSession::printSummary() const {
-    std::fputs(summary().c_str(), options_.traceFile == "-" ? stderr : stdout);
-}
+void HostSession::printSummary() const { std::fputs(summary().c_str(), options_.traceFile == "-" ? stderr : stdout); }
 
 }  // namespace host

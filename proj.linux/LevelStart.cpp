@@ -3,17 +3,18 @@
 
 #include <cstdio>
 
-#include "engine/scene/Director.hpp"
-#include "shell/LevelRegistry.hpp"
 #include "engine/audio/AudioEngine.hpp"
+#include "engine/scene/Director.hpp"
 #include "engine/storage/Settings.hpp"
+#include "shell/LevelRegistry.hpp"
 
 namespace host {
 
 bool startLevel(int level, std::string* problem) {
     const LevelEntry* entry = findLevel(level);
     if (!entry) {
-        if (problem) *problem = "level " + std::to_string(level) + " (" + levelClassName(level) + ") is not in this build";
+        if (problem)
+            *problem = "level " + std::to_string(level) + " (" + levelClassName(level) + ") is not in this build";
         return false;
     }
     // As a hut tap does: the leaving scene's listeners go first, then the level is built (it adds
@@ -43,7 +44,8 @@ void LevelStartAfterLaunch::advance() {
     if (!launchOver && d.time() < kLaunchPatience) return;
     done_ = true;
     started_ = startLevel(level_, &problem_);
-    if (!started_) std::fprintf(stderr, "tessaly: --level %d: %s; the game goes on where it is\n", level_, problem_.c_str());
+    if (!started_)
+        std::fprintf(stderr, "tessaly: --level %d: %s; the game goes on where it is\n", level_, problem_.c_str());
 }
 
 }  // namespace host

@@ -67,15 +67,36 @@ std::string parsePrivacyUrl(Options& o, const std::string& v) {
 
 const std::vector<OptionSpec>& specs() {
     static const std::vector<OptionSpec> table = {
-        {"--headless", false, [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
-        {"--autoplay", false, [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
-        {"--fast", false, [](Options& o, const std::string&) { o.fast = true; return std::string(); }},
-        {"--help", false, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
-        {"--script", true, [](Options& o, const std::string& v) { return setString(&Options::scriptFile, o, v, "file name"); }},
-        {"--trace", true, [](Options& o, const std::string& v) { return setString(&Options::traceFile, o, v, "file name"); }},
-        {"--screenshots", true, [](Options& o, const std::string& v) { return setString(&Options::screenshotDir, o, v, "folder name"); }},
-        {"--data", true, [](Options& o, const std::string& v) { return setString(&Options::dataDir, o, v, "folder name"); }},
-        {"--assets", true, [](Options& o, const std::string& v) { return setString(&Options::assetDir, o, v, "folder name"); }},
+        {"--headless", false,
+         [](Options& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
+        {"--autoplay", false,
+         [](Options& o, const std::string&) {
+             o.autoplay = true;
+             return std::string();
+         }},
+        {"--fast", false,
+         [](Options& o, const std::string&) {
+             o.fast = true;
+             return std::string();
+         }},
+        {"--help", false,
+         [](Options& o, const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
+        {"--script", true,
+         [](Options& o, const std::string& v) { return setString(&Options::scriptFile, o, v, "file name"); }},
+        {"--trace", true,
+         [](Options& o, const std::string& v) { return setString(&Options::traceFile, o, v, "file name"); }},
+        {"--screenshots", true,
+         [](Options& o, const std::string& v) { return setString(&Options::screenshotDir, o, v, "folder name"); }},
+        {"--data", true,
+         [](Options& o, const std::string& v) { return setString(&Options::dataDir, o, v, "folder name"); }},
+        {"--assets", true,
+         [](Options& o, const std::string& v) { return setString(&Options::assetDir, o, v, "folder name"); }},
         {"--promo-url", true, parsePromoUrl},
         {"--privacy-url", true, parsePrivacyUrl},
         {"--frames", true, parseFrames},

@@ -16,15 +16,15 @@ struct Options {
     bool fast = false;
     bool help = false;
     std::string scriptFile;
-    std::string traceFile;        // "-" for standard output; empty for no trace
-    std::string screenshotDir;    // empty: no screenshots
-    std::string dataDir;          // empty: the per-user default
-    std::string assetDir;         // empty: the default asset folder
+    std::string traceFile;      // "-" for standard output; empty for no trace
+    std::string screenshotDir;  // empty: no screenshots
+    std::string dataDir;        // empty: the per-user default
+    std::string assetDir;       // empty: the default asset folder
     std::optional<std::string> promoUrl;
     std::optional<std::string> privacyUrl;
     std::optional<std::uint64_t> frames;
     std::optional<double> seconds;
-    std::optional<int> level;     // 1 … 10
+    std::optional<int> level;  // 1 … 10
 };
 
 struct ParseResult {

@@ -21,7 +21,8 @@ std::string screenshotFileName(std::size_t sequence, const std::string& name) {
     return prefix + clean + ".png";
 }
 
-Screenshots::Screenshots(std::string folder, Grabber grabber) : folder_(std::move(folder)), grabber_(std::move(grabber)) {
+Screenshots::Screenshots(std::string folder, Grabber grabber)
+    : folder_(std::move(folder)), grabber_(std::move(grabber)) {
     if (folder_.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);

@@ -139,7 +139,7 @@ struct ScriptRunner::Impl {
     // The current step.
     bool started = false;
     Micros startTime = 0;
-    std::uint64_t sinceSeq = 0;      // events from the previous step's start on count for an until
+    std::uint64_t sinceSeq = 0;  // events from the previous step's start on count for an until
     std::uint64_t stepStartSeq = 0;
     bool waitedFrame = false;
     std::vector<TouchOp> ops;
@@ -241,11 +241,13 @@ ScriptRunner::Progress ScriptRunner::runStep() {
     switch (step.kind) {
         case ScriptStep::Kind::Wait:
             return Director::instance().time() + 1 >= m.startTime + step.duration ? Progress::Done : Progress::Waiting;
-        case ScriptStep::Kind::Until: return runUntil();
+        case ScriptStep::Kind::Until:
+            return runUntil();
         case ScriptStep::Kind::Tap:
         case ScriptStep::Kind::Drag:
         case ScriptStep::Kind::Rub:
-        case ScriptStep::Kind::Key: return runGesture();
+        case ScriptStep::Kind::Key:
+            return runGesture();
         case ScriptStep::Kind::Host:
             if (m.waitedFrame) return Progress::Done;
             receiveFromHost(step.message);
@@ -280,7 +282,8 @@ ScriptRunner::Progress ScriptRunner::runUntil() {
     if (d.time() + 1 < m.startTime + step.within) return Progress::Waiting;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", engine::microsToSeconds(step.within));
-    std::string what = step.untilKind == "node" ? "node \"" + wanted + "\"" : "matching \"" + step.untilKind + "\" event";
+    std::string what =
+        step.untilKind == "node" ? "node \"" + wanted + "\"" : "matching \"" + step.untilKind + "\" event";
     fail("time-out: no " + what + " within " + seconds + " s (the running scene is " + sceneName() + ")");
     return Progress::Failed;
 }
@@ -344,9 +347,12 @@ ScriptRunner::Progress ScriptRunner::runGesture() {
     TouchOp op = m.ops[m.nextOp++];
     queue.post([op] {
         auto& events = Director::instance().eventDispatcher();
-        if (op.phase == TouchOp::Began) events.touchBegan(0, op.at);
-        else if (op.phase == TouchOp::Moved) events.touchMoved(0, op.at);
-        else events.touchEnded(0, op.at);
+        if (op.phase == TouchOp::Began)
+            events.touchBegan(0, op.at);
+        else if (op.phase == TouchOp::Moved)
+            events.touchMoved(0, op.at);
+        else
+            events.touchEnded(0, op.at);
     });
     return Progress::Waiting;
 }

@@ -134,9 +134,12 @@ std::string readKey(const json_t* step, ScriptStep&) {
 
 std::string readHost(const json_t* step, ScriptStep& s) {
     const json_t* v = json_object_get(step, "host");
-    if (json_is_string(v)) s.message.assign(json_string_value(v), json_string_length(v));
-    else if (json_is_object(v)) s.message = compact(v);
-    else return "\"host\" must be a message object or a text";
+    if (json_is_string(v))
+        s.message.assign(json_string_value(v), json_string_length(v));
+    else if (json_is_object(v))
+        s.message = compact(v);
+    else
+        return "\"host\" must be a message object or a text";
     return onlyKeys(step, {"host"});
 }
 
@@ -154,10 +157,10 @@ struct KindSpec {
 };
 
 constexpr KindSpec kKinds[] = {
-    {"wait", ScriptStep::Kind::Wait, readWait},      {"until", ScriptStep::Kind::Until, readUntil},
-    {"tap", ScriptStep::Kind::Tap, readTap},         {"drag", ScriptStep::Kind::Drag, readDrag},
-    {"rub", ScriptStep::Kind::Rub, readRub},         {"key", ScriptStep::Kind::Key, readKey},
-    {"host", ScriptStep::Kind::Host, readHost},      {"screenshot", ScriptStep::Kind::Screenshot, readScreenshot},
+    {"wait", ScriptStep::Kind::Wait, readWait}, {"until", ScriptStep::Kind::Until, readUntil},
+    {"tap", ScriptStep::Kind::Tap, readTap},    {"drag", ScriptStep::Kind::Drag, readDrag},
+    {"rub", ScriptStep::Kind::Rub, readRub},    {"key", ScriptStep::Kind::Key, readKey},
+    {"host", ScriptStep::Kind::Host, readHost}, {"screenshot", ScriptStep::Kind::Screenshot, readScreenshot},
 };
 
 std::string readStep(const json_t* step, ScriptStep& s) {
@@ -165,7 +168,8 @@ std::string readStep(const json_t* step, ScriptStep& s) {
     const KindSpec* found = nullptr;
     for (const KindSpec& k : kKinds) {
         if (!json_object_get(step, k.key)) continue;
-        if (found) return std::string("a step does one thing; it has both \"") + found->key + "\" and \"" + k.key + "\"";
+        if (found)
+            return std::string("a step does one thing; it has both \"") + found->key + "\" and \"" + k.key + "\"";
         found = &k;
     }
     if (!found) return "no step kind (wait, until, tap, drag, rub, key, host, screenshot)";

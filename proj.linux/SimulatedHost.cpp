@@ -85,7 +85,8 @@ void SimulatedHost::handle(const std::string& method) {
     } else if (method == "loadAdMobBanner") {
         if (!config_.answerAds) return;
         std::string params = "{\"bundleid\":\"" + std::to_string(bannerHeight()) + "\"}";
-        schedule(framesToMicros(config_.bannerReplyFrames), "returnFromBanner", hostEnvelope("returnFromBanner", params));
+        schedule(framesToMicros(config_.bannerReplyFrames), "returnFromBanner",
+                 hostEnvelope("returnFromBanner", params));
     } else if (method == "requestAdMobInterstitial") {
         if (!config_.answerAds) return;
         schedule(framesToMicros(config_.adLoadedReplyFrames), "returnFromAD", hostEnvelope("returnFromAD"));

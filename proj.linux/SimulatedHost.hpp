@@ -24,9 +24,9 @@
 namespace host {
 
 struct SimulatedHostConfig {
-    bool answerAds = true;            // false: a host with no ad network, that never replies
+    bool answerAds = true;  // false: a host with no ad network, that never replies
     int bannerReplyFrames = 3;
-    int bannerHeightPx = 0;           // 0: 50 pixels per 640 of view height
+    int bannerHeightPx = 0;  // 0: 50 pixels per 640 of view height
     int adLoadedReplyFrames = 3;
     engine::Micros interstitialShowTime = 2 * engine::kMicrosPerSecond;
 };

@@ -74,7 +74,8 @@ engine::Vec2 toDesign(const Window& w, int x, int y) {
 }
 
 void post(std::function<void(engine::EventDispatcher&)> input) {
-    engine::MainQueue::instance().post([input = std::move(input)] { input(engine::Director::instance().eventDispatcher()); });
+    engine::MainQueue::instance().post(
+        [input = std::move(input)] { input(engine::Director::instance().eventDispatcher()); });
 }
 
 bool isBackKey(SDL_Keycode k) { return k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK; }
@@ -102,18 +103,26 @@ void EventPump::poll() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: session_.requestStop("the window was closed"); break;
-            case SDL_WINDOWEVENT: window(e.window); break;
+            case SDL_QUIT:
+                session_.requestStop("the window was closed");
+                break;
+            case SDL_WINDOWEVENT:
+                window(e.window);
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION: mouse(e); break;
+            case SDL_MOUSEMOTION:
+                mouse(e);
+                break;
             case SDL_KEYDOWN:
-                if (isBackKey(e.key.keysym.sym) && !e.key.repeat) post([](auto& d) { d.keyPressed(engine::KeyCode::Back); });
+                if (isBackKey(e.key.keysym.sym) && !e.key.repeat)
+                    post([](auto& d) { d.keyPressed(engine::KeyCode::Back); });
                 break;
             case SDL_KEYUP:
                 if (isBackKey(e.key.keysym.sym)) post([](auto& d) { d.keyReleased(engine::KeyCode::Back); });
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -52,8 +52,10 @@ int main(int argc, char** argv) {
         }
         host::SimulatedHost simulated;
         simulated.install();
-        if (options.headless) code = host::HeadlessHost(simulated).run(options);
-        else code = host::WindowHost(simulated).run(options);
+        if (options.headless)
+            code = host::HeadlessHost(simulated).run(options);
+        else
+            code = host::WindowHost(simulated).run(options);
         simulated.uninstall();
         setup.shutdown();
     }

@@ -80,8 +80,8 @@ void Animations::shakeNodeRandom(engine::Node* node, float dx, float dy, float t
 
 void Animations::eyeBlink(engine::Node* node, float hold) {
     if (!node) return;
-    node->runAction(engine::repeatForever(engine::sequence(
-        {engine::fadeIn(0.05), engine::delay(hold), engine::fadeOut(0.05), engine::delay(5.0)})));
+    node->runAction(engine::repeatForever(
+        engine::sequence({engine::fadeIn(0.05), engine::delay(hold), engine::fadeOut(0.05), engine::delay(5.0)})));
 }
 
 void Animations::reSetNode(engine::Node* node) {
@@ -94,9 +94,9 @@ void Animations::reSetNode(engine::Node* node) {
 void Animations::removeNodeFromScreen(engine::Node* node, float delay) {
     if (!node) return;
     node->stopAllActions();
-    node->runAction(engine::sequence({engine::delay(delay),
-                                      engine::spawn({engine::moveBy(0.5, {500, 0}), engine::fadeOut(0.5)}),
-                                      engine::moveTo(0, {-1000, 960})}));
+    node->runAction(
+        engine::sequence({engine::delay(delay), engine::spawn({engine::moveBy(0.5, {500, 0}), engine::fadeOut(0.5)}),
+                          engine::moveTo(0, {-1000, 960})}));
 }
 
 void Animations::changeTexture(engine::Sprite* sprite, const std::string& path) {
@@ -120,7 +120,8 @@ int Animations::getQuardent(engine::Vec2 a, engine::Vec2 b) {
 
 float Animations::getAngle(engine::Vec2 p) {
     engine::Size win = winSize();
-    engine::Vec2 c{static_cast<float>(static_cast<int>(win.width / 2)), static_cast<float>(static_cast<int>(win.height / 2))};
+    engine::Vec2 c{static_cast<float>(static_cast<int>(win.width / 2)),
+                   static_cast<float>(static_cast<int>(win.height / 2))};
     if (p.x == c.x || p.y == c.y) return 0;
     float theta = engine::radiansToDegrees(std::fabs(std::atan((p.y - c.y) / (p.x - c.x))));
     float a = theta + 90;
@@ -179,14 +180,15 @@ void Animations::randomSparkle(engine::Sprite* sparkle) {
     engine::Size win = winSize();
     long spanX = std::max(1, static_cast<int>(win.width - 100));
     long spanY = std::max(1, static_cast<int>(win.height - 100));
-    sparkle->setPosition(static_cast<float>(randomNumber() % spanX + 50), static_cast<float>(randomNumber() % spanY + 75));
+    sparkle->setPosition(static_cast<float>(randomNumber() % spanX + 50),
+                         static_cast<float>(randomNumber() % spanY + 75));
     // The loop runs on the sparkle; it stops when the sparkle's actions do or this layer is gone.
     engine::WeakRef<engine::Node> self(this);
-    sparkle->runAction(engine::sequence(
-        {engine::spawn({engine::scaleTo(0.2, 1.1f), engine::rotateBy(0.2, 180)}), engine::scaleTo(0.2, 0.0f),
-         engine::delay(0.2), engine::callFunc([self, sparkle] {
-             if (auto* layer = static_cast<Animations*>(self.get())) layer->randomSparkle(sparkle);
-         })}));
+    sparkle->runAction(
+        engine::sequence({engine::spawn({engine::scaleTo(0.2, 1.1f), engine::rotateBy(0.2, 180)}),
+                          engine::scaleTo(0.2, 0.0f), engine::delay(0.2), engine::callFunc([self, sparkle] {
+                              if (auto* layer = static_cast<Animations*>(self.get())) layer->randomSparkle(sparkle);
+                          })}));
 }
 
 void Animations::randomSparkleOnSprite(engine::Sprite* sparkle, engine::Sprite* area) {
@@ -194,12 +196,12 @@ void Animations::randomSparkleOnSprite(engine::Sprite* sparkle, engine::Sprite* 
     sparkle->setPosition(randomPoint(area));
     engine::WeakRef<engine::Node> self(this);
     engine::WeakRef<engine::Sprite> weakArea(area);
-    sparkle->runAction(engine::sequence(
-        {engine::spawn({engine::scaleTo(0.2, 1.1f), engine::rotateBy(0.2, 180)}), engine::scaleTo(0.2, 0.0f),
-         engine::delay(0.2), engine::callFunc([self, sparkle, weakArea] {
-             auto* layer = static_cast<Animations*>(self.get());
-             if (layer && weakArea.get()) layer->randomSparkleOnSprite(sparkle, weakArea.get());
-         })}));
+    sparkle->runAction(
+        engine::sequence({engine::spawn({engine::scaleTo(0.2, 1.1f), engine::rotateBy(0.2, 180)}),
+                          engine::scaleTo(0.2, 0.0f), engine::delay(0.2), engine::callFunc([self, sparkle, weakArea] {
+                              auto* layer = static_cast<Animations*>(self.get());
+                              if (layer && weakArea.get()) layer->randomSparkleOnSprite(sparkle, weakArea.get());
+                          })}));
 }
 
 void Animations::playRandomExpression(engine::Node* layer) {
@@ -209,7 +211,8 @@ void Animations::playRandomExpression(engine::Node* layer) {
     layer->runAction(engine::sequence({engine::delay(wait), engine::callFunc([self] {
                                            auto* owner = static_cast<Animations*>(self.get());
                                            if (!owner || randomNumber() % 3 != 0) return;
-                                           std::string name = "sounds/ex_" + std::to_string(randomNumber() % 4 + 1) + ".mp3";
+                                           std::string name =
+                                               "sounds/ex_" + std::to_string(randomNumber() % 4 + 1) + ".mp3";
                                            owner->expressionSound_.playEffect(name, false);
                                        })}));
 }

@@ -65,12 +65,11 @@ public:
     void randomSparkle(engine::Sprite* sparkle);
     void randomSparkleOnSprite(engine::Sprite* sparkle, engine::Sprite* area);
     void playRandomExpression(engine::Node* layer);
-    void playAnimation(engine::Node* node, int count, const std::string& prefix, float delay, int repeat,
-                       bool reverse);
+    void playAnimation(engine::Node* node, int count, const std::string& prefix, float delay, int repeat, bool reverse);
     void initGLProgram(engine::Node* node);
     void makeNodeBlur(engine::Node* node, float radius);
 
 protected:
-    Music expressionSound_;                 // plays the random expressions only
-    PixelCollision* hitTester_ = nullptr;   // the process-wide singleton, not owned
+    Music expressionSound_;                // plays the random expressions only
+    PixelCollision* hitTester_ = nullptr;  // the process-wide singleton, not owned
 };

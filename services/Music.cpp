@@ -26,7 +26,9 @@ void Music::setbackGroundMusicVolume(float volume) { audio().setBackgroundMusicV
 
 bool Music::isBackGroundMusicPlaying() const { return audio().isBackgroundMusicPlaying(); }
 
-unsigned Music::playEffect(const std::string& file, bool loop) { return audio().playEffect(file, loop, 1.0f, 0.0f, 1.0f); }
+unsigned Music::playEffect(const std::string& file, bool loop) {
+    return audio().playEffect(file, loop, 1.0f, 0.0f, 1.0f);
+}
 
 void Music::playEffectWithDelay(const std::string& file, float delay, engine::Node* layer) {
     if (!layer) return;
@@ -44,8 +46,8 @@ void Music::stopAllEffect() { audio().stopAllEffects(); }
 void Music::addSoundButton(float x, float y, engine::Node* layer) { addSoundButton(engine::Vec2{x, y}, layer); }
 
 engine::MenuItemImage* Music::makeSoundItem(const std::string& picture, engine::Vec2 position) {
-    engine::MenuItemImage* item =
-        engine::MenuItemImage::create(picture, picture, [this](engine::MenuItemImage* sender) { menuSoundCallback(sender); });
+    engine::MenuItemImage* item = engine::MenuItemImage::create(
+        picture, picture, [this](engine::MenuItemImage* sender) { menuSoundCallback(sender); });
     item->setName("soundItem");
     item->setPosition(position);
     return item;
@@ -89,8 +91,8 @@ void Music::toggleSound() {
         picture = kSoundOnPicture;
     }
     if (engine::MenuItemImage* item = replaceSoundItem(picture)) {
-        item->runAction(engine::sequence({engine::easeCubicInOut(engine::scaleTo(0.2, 0.8f)),
-                                          engine::easeCubicInOut(engine::scaleTo(0.2, 1.0f))}));
+        item->runAction(engine::sequence(
+            {engine::easeCubicInOut(engine::scaleTo(0.2, 0.8f)), engine::easeCubicInOut(engine::scaleTo(0.2, 1.0f))}));
     }
 }
 

@@ -90,8 +90,9 @@ private:
     const std::uint8_t* texel(int x, int y) const {
         x = std::clamp(x, 0, texture_->width() - 1);
         y = std::clamp(y, 0, texture_->height() - 1);
-        return texture_->pixels().data() +
-               (static_cast<std::size_t>(y) * static_cast<std::size_t>(texture_->width()) + static_cast<std::size_t>(x)) * 4;
+        return texture_->pixels().data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(texture_->width()) +
+                                            static_cast<std::size_t>(x)) *
+                                               4;
     }
 
     const engine::Texture* texture_;
@@ -121,8 +122,9 @@ void PixelCollision::PixelReaderNode::setReadSize(const Size& size) {
     float w = std::max(size.width, 0.0f), h = std::max(size.height, 0.0f);
     // Room for what is read ((int) w × (int) h pixels) and for the n = (unsigned)(w × h) scanned.
     auto bytes = static_cast<std::size_t>(w * 4 * h);
-    bytes = std::max({bytes, static_cast<std::size_t>(w * h) * 4,
-                      static_cast<std::size_t>(static_cast<int>(w)) * static_cast<std::size_t>(static_cast<int>(h)) * 4});
+    bytes =
+        std::max({bytes, static_cast<std::size_t>(w * h) * 4,
+                  static_cast<std::size_t>(static_cast<int>(w)) * static_cast<std::size_t>(static_cast<int>(h)) * 4});
     if (bytes > bufferBytes_) {
         std::free(pixelBuffer_);
         pixelBuffer_ = static_cast<std::uint8_t*>(std::malloc(bytes));
@@ -320,8 +322,9 @@ void PixelCollision::drawMasksOnCpu(Sprite* a, Sprite* b) {
             int x = x0 + col;
             if (x < 0 || y < 0 || x >= targetWidth_ || y >= targetHeight_) continue;
             float ca = coverage(pa, a, x, y), cb = coverage(pb, b, x, y);
-            std::uint8_t* px = readerNode_->pixelBuffer() + (static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
-                                                               static_cast<std::size_t>(col)) * 4;
+            std::uint8_t* px =
+                readerNode_->pixelBuffer() +
+                (static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(col)) * 4;
             px[0] = ca > 0 ? toByte(ca) : 0;
             px[2] = cb > 0 ? toByte(cb) : 0;
             int alpha = (ca > 0 ? toByte(ca * ca) : 0) + (cb > 0 ? toByte(cb * cb) : 0);

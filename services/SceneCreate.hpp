@@ -39,7 +39,9 @@ Layer* createSceneLayerWith(Args&&... args) {
 template <class Layer>
 engine::Scene* createSceneWithLayer(const char* className) {
     engine::Scene* scene = engine::Scene::create(className);
-    if (Layer* layer = Layer::create()) scene->addChild(layer);
-    else engine::logf("%s: the scene's layer could not be built; the scene stays empty", className);
+    if (Layer* layer = Layer::create())
+        scene->addChild(layer);
+    else
+        engine::logf("%s: the scene's layer could not be built; the scene stays empty", className);
     return scene;
 }

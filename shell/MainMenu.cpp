@@ -92,7 +92,8 @@ void MainMenu::loadPicture() {
 
     engine::Node* sparkle = findInPicture("Particle_2");
     playSparkle_ = dynamic_cast<engine::ParticleSystem*>(sparkle);
-    if (sparkle && !playSparkle_) engine::logf("MainMenu: \"Particle_2\" is not a particle system; play has no sparkle");
+    if (sparkle && !playSparkle_)
+        engine::logf("MainMenu: \"Particle_2\" is not a particle system; play has no sparkle");
     if (playSparkle_) playSparkle_->stopSystem();
 
     loadCharacter(girl0_, "girl_0", "girl_0_sitting.csb", "mainAni");

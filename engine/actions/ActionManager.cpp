@@ -78,9 +78,8 @@ void ActionManager::removeActionsByTag(int tag, Node* target) {
 std::size_t ActionManager::actionCount(const Node* target) const {
     ActionElement* e = elementOf(target);
     if (!e) return 0;
-    return static_cast<std::size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](const auto& a) {
-        return a && !a->isStopped();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(e->actions.begin(), e->actions.end(), [](const auto& a) { return a && !a->isStopped(); }));
 }
 
 std::size_t ActionManager::totalActionCount() const {

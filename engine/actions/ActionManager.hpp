@@ -1,8 +1,8 @@
 // Runs the actions of every node. An entry holds its node (so a node lives while its actions run)
 // and its actions; entries of nodes off stage are paused. An action counts time from the frame it was added
-// on: it is first advanced on the next frame, with that frame's whole duration. Stopping actions, from anywhere and at any time (a call-back stopping
-// its own sequence, or a whole scene being cleaned up), cancels them: nothing of theirs fires again.
-// Steady frames allocate nothing. Main thread only.
+// on: it is first advanced on the next frame, with that frame's whole duration. Stopping actions, from anywhere and at
+// any time (a call-back stopping its own sequence, or a whole scene being cleaned up), cancels them: nothing of theirs
+// fires again. Steady frames allocate nothing. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,7 @@ private:
 
     std::vector<std::unique_ptr<ActionElement>> elements_;
     std::vector<std::unique_ptr<ActionElement>> spare_;  // emptied elements, reused
-    std::vector<Node*> releasedSpare_;  // compact()'s list of nodes to release, reused
+    std::vector<Node*> releasedSpare_;                   // compact()'s list of nodes to release, reused
     std::uint64_t frame_ = 0;
     bool needsCompaction_ = false;
 };

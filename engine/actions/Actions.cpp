@@ -112,9 +112,7 @@ public:
         toX_ = relative_ ? fromX_ * sx_ : sx_;
         toY_ = relative_ ? fromY_ * sy_ : sy_;
     }
-    void update(float t) override {
-        target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t);
-    }
+    void update(float t) override { target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t); }
 
 private:
     float sx_, sy_, fromX_ = 1, fromY_ = 1, toX_ = 1, toY_ = 1;
@@ -173,7 +171,9 @@ private:
 class Animate final : public IntervalAction {
 public:
     Animate(std::vector<RefPtr<Texture>> frames, Micros frameTime, bool restore)
-        : IntervalAction(frameTime * static_cast<Micros>(frames.size())), frames_(std::move(frames)), restore_(restore) {}
+        : IntervalAction(frameTime * static_cast<Micros>(frames.size())),
+          frames_(std::move(frames)),
+          restore_(restore) {}
     void start(Node* target) override {
         IntervalAction::start(target);
         auto* sprite = dynamic_cast<Sprite*>(target);
@@ -357,7 +357,8 @@ private:
 
 class Ease final : public IntervalAction {
 public:
-    Ease(IntervalAction* inner, float (*curve)(float)) : IntervalAction(inner->duration()), inner_(inner), curve_(curve) {}
+    Ease(IntervalAction* inner, float (*curve)(float))
+        : IntervalAction(inner->duration()), inner_(inner), curve_(curve) {}
     void start(Node* target) override {
         IntervalAction::start(target);
         inner_->start(target);

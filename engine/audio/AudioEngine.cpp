@@ -48,8 +48,10 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     Trace::instance().emit("music", {{"file", file}, {"loop", loop}});
     std::string path = resolve(file);
     // The game asked for other music: even when it cannot be found, the old one must not go on.
-    if (path.empty()) backend_->stopMusic();
-    else backend_->playMusic(path, loop);
+    if (path.empty())
+        backend_->stopMusic();
+    else
+        backend_->playMusic(path, loop);
 }
 
 void AudioEngine::stopBackgroundMusic() {

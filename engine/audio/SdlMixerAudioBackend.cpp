@@ -107,9 +107,7 @@ void SdlMixerAudioBackend::resumeMusic() { Mix_ResumeMusic(); }
 
 void SdlMixerAudioBackend::setMusicVolume(float volume) { Mix_VolumeMusic(mixVolume(volume)); }
 
-bool SdlMixerAudioBackend::isMusicPlaying() const {
-    return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
-}
+bool SdlMixerAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0; }
 
 Mix_Chunk* SdlMixerAudioBackend::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second.get();

@@ -11,10 +11,14 @@ namespace {
 
 json_t* toJson(const Value& v) {
     switch (v.type()) {
-        case Value::Type::Null: return json_null();
-        case Value::Type::Bool: return json_boolean(v.asBool());
-        case Value::Type::Int: return json_integer(v.asInt());
-        case Value::Type::Real: return json_real(v.asReal());
+        case Value::Type::Null:
+            return json_null();
+        case Value::Type::Bool:
+            return json_boolean(v.asBool());
+        case Value::Type::Int:
+            return json_integer(v.asInt());
+        case Value::Type::Real:
+            return json_real(v.asReal());
         case Value::Type::String: {
             std::string s = v.asString();
             return json_stringn(s.data(), s.size());
@@ -60,8 +64,10 @@ bool Trace::openFile(const std::string& path) {
 }
 
 void Trace::close() {
-    if (out_ && ownsOut_) std::fclose(out_);
-    else if (out_) std::fflush(out_);
+    if (out_ && ownsOut_)
+        std::fclose(out_);
+    else if (out_)
+        std::fflush(out_);
     out_ = nullptr;
     ownsOut_ = false;
 }

@@ -35,9 +35,8 @@ void deliver(const std::weak_ptr<HttpDeliveries>& weak, std::uint64_t id, const 
     if (!response.error.empty()) {
         logf("http: %s failed: %s", response.url.c_str(), response.error.c_str());
     }
-    Trace::instance().emit("http", {{"url", response.url},
-                                    {"status", static_cast<std::int64_t>(response.status)},
-                                    {"tag", response.tag}});
+    Trace::instance().emit(
+        "http", {{"url", response.url}, {"status", static_cast<std::int64_t>(response.status)}, {"tag", response.tag}});
     if (callback) callback(response);
 }
 
@@ -56,9 +55,8 @@ public:
         response_.error = std::move(outcome.error);
         response_.succeeded = response_.error.empty() && response_.status >= 200 && response_.status < 300;
         if (!response_.error.empty()) response_.body.clear();
-        MainQueue::instance().post([weak = std::move(deliveries_), id = id_, r = std::move(response_)] {
-            deliver(weak, id, r);
-        });
+        MainQueue::instance().post(
+            [weak = std::move(deliveries_), id = id_, r = std::move(response_)] { deliver(weak, id, r); });
     }
 
 private:

@@ -23,9 +23,9 @@ class TransferWorker;
 struct HttpDeliveries;  // the main-thread side: callbacks waiting for their completion
 
 struct HttpResponse {
-    std::string tag;   // as given in the request
-    std::string url;   // as requested (before redirects)
-    long status = 0;   // final HTTP status; 0 when no complete answer arrived
+    std::string tag;         // as given in the request
+    std::string url;         // as requested (before redirects)
+    long status = 0;         // final HTTP status; 0 when no complete answer arrived
     bool succeeded = false;  // a complete answer with a 2xx status
     std::string body;        // the answer's body, whatever its status; empty when error is set
     // Why no complete answer arrived (time-out, refused, dropped connection, "body too large",

@@ -117,8 +117,8 @@ struct TransferWorker::Impl {
 
     CURLM* multi = nullptr;
     std::mutex mutex;
-    std::vector<Queued> queued;  // guarded by mutex
-    bool stopping = false;       // guarded by mutex
+    std::vector<Queued> queued;                                    // guarded by mutex
+    bool stopping = false;                                         // guarded by mutex
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;  // worker thread only
     std::thread thread;
 

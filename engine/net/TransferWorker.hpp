@@ -18,8 +18,8 @@ namespace engine {
 
 struct TransferSpec {
     std::string url;
-    int connectTimeoutSeconds = 10;  // 0: no limit of our own
-    int timeoutSeconds = 30;         // whole transfer, redirects included; 0: no limit
+    int connectTimeoutSeconds = 10;              // 0: no limit of our own
+    int timeoutSeconds = 30;                     // whole transfer, redirects included; 0: no limit
     std::size_t maxBodyBytes = 4 * 1024 * 1024;  // 0 allows only an empty body
 };
 

@@ -143,9 +143,9 @@ std::vector<RealKey> realKeys(ParticleConfig& c) {
 // Keys only a particle file has: one of them at the top level tells a particle dictionary apart
 // from other property lists.
 bool looksLikeParticles(const PlistDict& dict) {
-    static const char* const markers[] = {"maxParticles",      "particleLifespan", "emitterType",
-                                          "startParticleSize", "textureImageData", "startColorRed",
-                                          "speed",             "gravityx",         "maxRadius"};
+    static const char* const markers[] = {"maxParticles",     "particleLifespan", "emitterType", "startParticleSize",
+                                          "textureImageData", "startColorRed",    "speed",       "gravityx",
+                                          "maxRadius"};
     if (dict.has("frames")) return false;
     return std::any_of(std::begin(markers), std::end(markers), [&](const char* key) { return dict.has(key); });
 }
@@ -154,9 +154,10 @@ void readNumbers(const PlistDict& dict, ParticleConfig& c) {
     for (auto& [key, target] : realKeys(c)) target = dict.real(key, target);
     c.mode = dict.integer("emitterType", 0, 0, 1) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
     c.maxParticles = dict.integer("maxParticles", c.maxParticles, 0, kMaxParticlesLimit);
-    c.blend.source = static_cast<std::uint32_t>(dict.integer("blendFuncSource", static_cast<int>(c.blend.source), 0, 0xffff));
-    c.blend.destination =
-        static_cast<std::uint32_t>(dict.integer("blendFuncDestination", static_cast<int>(c.blend.destination), 0, 0xffff));
+    c.blend.source =
+        static_cast<std::uint32_t>(dict.integer("blendFuncSource", static_cast<int>(c.blend.source), 0, 0xffff));
+    c.blend.destination = static_cast<std::uint32_t>(
+        dict.integer("blendFuncDestination", static_cast<int>(c.blend.destination), 0, 0xffff));
     if (dict.number("blendAdditive", 0) != 0) c.blend.destination = BlendFunc::kOne;
     c.positionType = static_cast<ParticlePositionType>(dict.integer("positionType", 0, 0, 2));
     c.yCoordFlipped = dict.number("yCoordFlipped", 0) > 0;

@@ -104,7 +104,8 @@ void ParticleEmitter::spawn() {
     float life = std::max(0.0f, c.lifespan + c.lifespanVariance * random_.spread());
     p.timeLeft = secondsToMicros(life);
     p.origin = source_;
-    p.position = source_ + Vec2{c.sourcePositionVariance.x * random_.spread(), c.sourcePositionVariance.y * random_.spread()};
+    p.position =
+        source_ + Vec2{c.sourcePositionVariance.x * random_.spread(), c.sourcePositionVariance.y * random_.spread()};
 
     Color4F spreadStart{random_.spread(), random_.spread(), random_.spread(), random_.spread()};
     Color4F spreadEnd{random_.spread(), random_.spread(), random_.spread(), random_.spread()};
@@ -120,8 +121,10 @@ void ParticleEmitter::spawn() {
     p.rotation = c.rotationStart + c.rotationStartVariance * random_.spread();
     float endRotation = c.rotationEnd + c.rotationEndVariance * random_.spread();
 
-    if (c.mode == EmitterMode::Gravity) initGravity(p);
-    else initRadius(p, life);
+    if (c.mode == EmitterMode::Gravity)
+        initGravity(p);
+    else
+        initRadius(p, life);
     if (p.timeLeft <= 0) return;  // a life spread below zero: the slot stays free
 
     p.colorSpeed = {(end.r - p.color.r) / life, (end.g - p.color.g) / life, (end.b - p.color.b) / life,

@@ -35,8 +35,7 @@ EGLDisplay surfacelessDisplay(std::string* error) {
         fail(error, "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless missing)");
         return EGL_NO_DISPLAY;
     }
-    auto getDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getDisplay) {
         fail(error, "eglGetPlatformDisplayEXT is not available");
         return EGL_NO_DISPLAY;
@@ -74,9 +73,18 @@ bool GlContext::initHeadless(int width, int height, std::string* error) {
     if (!eglInitialize(display, &major, &minor)) return fail(error, "eglInitialize failed on the surfaceless display");
     display_ = display;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail(error, "EGL cannot bind the OpenGL ES API");
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE,     8,              EGL_GREEN_SIZE,      8,
-                                       EGL_BLUE_SIZE,    8,              EGL_ALPHA_SIZE,      8,
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -165,8 +173,10 @@ void GlContext::releaseEngineObjects() {
 
 GlContext::~GlContext() {
     if (g_current == this) {
-        if (!headless_ || makeCurrent()) releaseEngineObjects();
-        else ++g_generation;
+        if (!headless_ || makeCurrent())
+            releaseEngineObjects();
+        else
+            ++g_generation;
         g_current = nullptr;
     }
     if (!display_) return;

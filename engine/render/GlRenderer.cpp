@@ -67,8 +67,11 @@ void GlRenderer::createBuffers() {
     std::vector<std::uint16_t> indices(static_cast<std::size_t>(kMaxQuadsPerDraw) * 6);
     for (std::uint32_t q = 0; q < kMaxQuadsPerDraw; ++q) {
         auto v = static_cast<std::uint16_t>(q * 4);
-        std::uint16_t quad[6] = {v, static_cast<std::uint16_t>(v + 1), static_cast<std::uint16_t>(v + 2),
-                                 static_cast<std::uint16_t>(v + 2), static_cast<std::uint16_t>(v + 1),
+        std::uint16_t quad[6] = {v,
+                                 static_cast<std::uint16_t>(v + 1),
+                                 static_cast<std::uint16_t>(v + 2),
+                                 static_cast<std::uint16_t>(v + 2),
+                                 static_cast<std::uint16_t>(v + 1),
                                  static_cast<std::uint16_t>(v + 3)};
         std::copy(quad, quad + 6, indices.begin() + q * 6);
     }
@@ -240,9 +243,15 @@ void GlRenderer::setBlend(BlendMode mode) {
     boundBlend_ = static_cast<int>(mode);
     glEnable(GL_BLEND);
     switch (mode) {
-        case BlendMode::Premultiplied: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-        case BlendMode::Additive: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-        case BlendMode::Straight: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+        case BlendMode::Premultiplied:
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Additive:
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+        case BlendMode::Straight:
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            break;
     }
 }
 

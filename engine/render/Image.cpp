@@ -9,18 +9,18 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 namespace {
 
-constexpr std::size_t kMaxChunkBytes = std::size_t{8} << 20;  // text, ICC and other side chunks
+constexpr std::size_t kMaxChunkBytes = std::size_t{8} << 20;   // text, ICC and other side chunks
 constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;  // more than the largest picture allowed
 
 // Everything a read phase touches: trivial, so a longjmp across it is well defined.
@@ -244,7 +244,8 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
 
 std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error) {
     if (image.width <= 0 || image.height <= 0 || image.width > kMaxImageSide || image.height > kMaxImageSide) {
-        setError(error, "cannot encode a picture of " + std::to_string(image.width) + "x" + std::to_string(image.height));
+        setError(error,
+                 "cannot encode a picture of " + std::to_string(image.width) + "x" + std::to_string(image.height));
         return std::nullopt;
     }
     if (image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
@@ -278,7 +279,8 @@ Image premultiplied(const Image& image) {
     Image out = image;
     for (std::size_t i = 0; i + 3 < out.rgba.size(); i += 4) {
         unsigned a = out.rgba[i + 3];
-        for (std::size_t c = 0; c < 3; ++c) out.rgba[i + c] = static_cast<std::uint8_t>((out.rgba[i + c] * a + 127) / 255);
+        for (std::size_t c = 0; c < 3; ++c)
+            out.rgba[i + c] = static_cast<std::uint8_t>((out.rgba[i + c] * a + 127) / 255);
     }
     return out;
 }

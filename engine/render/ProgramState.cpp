@@ -50,10 +50,18 @@ void ProgramState::apply(ShaderProgram& drawn) {
         }
         if (u.location < 0) continue;
         switch (u.type) {
-            case Type::Float: glUniform1f(u.location, u.values[0]); break;
-            case Type::Vec2: glUniform2f(u.location, u.values[0], u.values[1]); break;
-            case Type::Vec4: glUniform4f(u.location, u.values[0], u.values[1], u.values[2], u.values[3]); break;
-            case Type::Int: glUniform1i(u.location, u.integer); break;
+            case Type::Float:
+                glUniform1f(u.location, u.values[0]);
+                break;
+            case Type::Vec2:
+                glUniform2f(u.location, u.values[0], u.values[1]);
+                break;
+            case Type::Vec4:
+                glUniform4f(u.location, u.values[0], u.values[1], u.values[2], u.values[3]);
+                break;
+            case Type::Int:
+                glUniform1i(u.location, u.integer);
+                break;
             case Type::Sampler:
                 glUniform1i(u.location, u.integer);
                 if (u.texture && u.integer > 0) {

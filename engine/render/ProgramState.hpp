@@ -25,7 +25,7 @@ public:
         std::string name;
         Type type = Type::Float;
         std::array<float, 4> values{};
-        int integer = 0;  // Int value, or the texture unit of a Sampler
+        int integer = 0;          // Int value, or the texture unit of a Sampler
         RefPtr<Texture> texture;  // Sampler on a unit other than 0 (unit 0 is the sprite's picture)
         int location = -1;
         std::uint32_t locationStamp = 0;

@@ -151,8 +151,8 @@ void readFramebuffer(int fbWidth, int fbHeight, int x, int y, int w, int h, std:
         return;
     }
     for (int row = y0; row < y1; ++row) {
-        std::size_t at = (static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w) +
-                          static_cast<std::size_t>(x0 - x)) * 4;
+        std::size_t at =
+            (static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x0 - x)) * 4;
         glReadPixels(x0, row, x1 - x0, 1, GL_RGBA, GL_UNSIGNED_BYTE, out + at);
     }
 }

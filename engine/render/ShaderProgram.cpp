@@ -58,12 +58,16 @@ bool readShaderFile(const std::string& assetName, std::string& out) {
 
 std::string infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
-    if (isProgram) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) return "(no info log)";
     std::string log(static_cast<std::size_t>(length), '\0');
-    if (isProgram) glGetProgramInfoLog(object, length, nullptr, log.data());
-    else glGetShaderInfoLog(object, length, nullptr, log.data());
+    if (isProgram)
+        glGetProgramInfoLog(object, length, nullptr, log.data());
+    else
+        glGetShaderInfoLog(object, length, nullptr, log.data());
     while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
     return log;
 }
@@ -109,8 +113,7 @@ ShaderProgram* ShaderProgram::create(std::string vertexSource, std::string fragm
 
 ShaderProgram* ShaderProgram::createFromFiles(const std::string& vertexAsset, const std::string& fragmentAsset) {
     std::string vertex, fragment;
-    if (!readShaderFile(vertexAsset, vertex) || !readShaderFile(fragmentAsset, fragment))
-        return standard();
+    if (!readShaderFile(vertexAsset, vertex) || !readShaderFile(fragmentAsset, fragment)) return standard();
     return create(std::move(vertex), std::move(fragment), vertexAsset + " + " + fragmentAsset);
 }
 

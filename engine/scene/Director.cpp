@@ -6,9 +6,7 @@
 
 namespace engine {
 namespace {
-void traceScene(const char* ev, Scene* scene) {
-    Trace::instance().emit(ev, {{"name", scene->className()}});
-}
+void traceScene(const char* ev, Scene* scene) { Trace::instance().emit(ev, {{"name", scene->className()}}); }
 }  // namespace
 
 Director& Director::instance() {
@@ -49,8 +47,7 @@ Vec2 Director::viewToDesign(Vec2 p) const {
 }
 
 Vec2 Director::designToView(Vec2 p) const {
-    return {p.x * viewSize_.width / designSize_.width,
-            viewSize_.height - p.y * viewSize_.height / designSize_.height};
+    return {p.x * viewSize_.width / designSize_.width, viewSize_.height - p.y * viewSize_.height / designSize_.height};
 }
 
 void Director::runWithScene(Scene* scene) {

@@ -10,8 +10,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
     return create(normal, pressed, "", std::move(onActivate));
 }
 
-MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& pressed,
-                                     const std::string& disabled, std::function<void(MenuItemImage*)> onActivate) {
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
+                                     std::function<void(MenuItemImage*)> onActivate) {
     auto* item = make<MenuItemImage>();
     TextureCache& cache = TextureCache::instance();
     item->normal_ = cache.get(normal);

@@ -15,8 +15,8 @@ class MenuItemImage : public Sprite {
 public:
     static MenuItemImage* create(const std::string& normal, const std::string& pressed,
                                  std::function<void(MenuItemImage*)> onActivate);
-    static MenuItemImage* create(const std::string& normal, const std::string& pressed,
-                                 const std::string& disabled, std::function<void(MenuItemImage*)> onActivate);
+    static MenuItemImage* create(const std::string& normal, const std::string& pressed, const std::string& disabled,
+                                 std::function<void(MenuItemImage*)> onActivate);
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
     void setPressed(bool on);

@@ -155,9 +155,7 @@ Affine Node::nodeToWorld() const {
     return m;
 }
 
-Rect Node::boundingBox() const {
-    return nodeToParent().apply(Rect{0, 0, contentSize_.width, contentSize_.height});
-}
+Rect Node::boundingBox() const { return nodeToParent().apply(Rect{0, 0, contentSize_.width, contentSize_.height}); }
 
 void Node::onEnter() {
     running_ = true;

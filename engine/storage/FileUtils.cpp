@@ -243,8 +243,10 @@ bool FileUtils::writeFileAtomically(const std::string& path, std::string_view by
         syncFolder(folderOf(path));
         return true;
     }
-    if (error) *error = errorText;
-    else logf("files: cannot write %s: %s", path.c_str(), errorText.c_str());
+    if (error)
+        *error = errorText;
+    else
+        logf("files: cannot write %s: %s", path.c_str(), errorText.c_str());
     return false;
 }
 

@@ -102,7 +102,8 @@ json_t* encodeEntry(const std::variant<bool, int, std::string>& value) {
 template <typename Entries>
 std::string encode(const Entries& entries) {
     JsonPtr root(json_object());
-    for (const auto& [key, value] : entries) json_object_setn_new(root.get(), key.data(), key.size(), encodeEntry(value));
+    for (const auto& [key, value] : entries)
+        json_object_setn_new(root.get(), key.data(), key.size(), encodeEntry(value));
     char* text = json_dumps(root.get(), JSON_INDENT(2));
     if (!text) return {};
     std::string out(text);
@@ -199,7 +200,7 @@ void Settings::write(const std::string& key, Entry value) {
         logf("settings: refused the value of \"%s\": not UTF-8 text", key.c_str());
         return;
     }
-    const char* type = std::holds_alternative<bool>(value) ? kTypeBool
+    const char* type = std::holds_alternative<bool>(value)  ? kTypeBool
                        : std::holds_alternative<int>(value) ? kTypeInt
                                                             : kTypeString;
     Value traced = std::visit([](const auto& v) { return Value(v); }, value);
@@ -215,7 +216,8 @@ bool Settings::flush() {
         error = "no settings file is open";
     } else {
         std::string text = encode(entries_);
-        if (text.empty()) error = "the settings could not be encoded";
+        if (text.empty())
+            error = "the settings could not be encoded";
         else if (FileUtils::writeFileAtomically(path_, text, &error)) {
             if (failing_) logf("settings: saved %s again", path_.c_str());
             dirty_ = false;

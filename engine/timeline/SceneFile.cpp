@@ -98,10 +98,18 @@ private:
     Node* createNode(const NodeDef& def) {
         Node* node = nullptr;
         switch (def.type) {
-            case NodeType::Node: node = Node::create(); break;
-            case NodeType::Sprite: node = def.resource.empty() ? Sprite::create() : Sprite::create(def.resource); break;
-            case NodeType::Particle: node = createParticles(def); break;
-            case NodeType::File: node = instantiate(def); break;
+            case NodeType::Node:
+                node = Node::create();
+                break;
+            case NodeType::Sprite:
+                node = def.resource.empty() ? Sprite::create() : Sprite::create(def.resource);
+                break;
+            case NodeType::Particle:
+                node = createParticles(def);
+                break;
+            case NodeType::File:
+                node = instantiate(def);
+                break;
         }
         applyFields(node, def);
         return node;

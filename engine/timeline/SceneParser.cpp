@@ -26,14 +26,20 @@ using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
 
 const char* typeName(const json_t* v) {
     switch (json_typeof(v)) {
-        case JSON_OBJECT: return "an object";
-        case JSON_ARRAY: return "an array";
-        case JSON_STRING: return "a string";
+        case JSON_OBJECT:
+            return "an object";
+        case JSON_ARRAY:
+            return "an array";
+        case JSON_STRING:
+            return "a string";
         case JSON_INTEGER:
-        case JSON_REAL: return "a number";
+        case JSON_REAL:
+            return "a number";
         case JSON_TRUE:
-        case JSON_FALSE: return "a boolean";
-        case JSON_NULL: return "null";
+        case JSON_FALSE:
+            return "a boolean";
+        case JSON_NULL:
+            return "null";
     }
     return "a value";
 }
@@ -440,7 +446,8 @@ bool Parser::keyValue(json_t* v, const std::string& where, Property property, Ke
             if (!scale(v, where, p)) return false;
             out.value = {p.x, p.y, 0};
             return true;
-        case Property::Rotation: return number(v, where, out.value[0]);
+        case Property::Rotation:
+            return number(v, where, out.value[0]);
         case Property::Opacity:
             if (!opacity(v, where, o)) return false;
             out.value[0] = o;

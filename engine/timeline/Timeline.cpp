@@ -26,13 +26,20 @@ const std::string& noName() {
 
 float eased(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::Hold: return 0;
-        case Ease::CubicInOut: return ease::cubicInOut(t);
-        case Ease::ExponentialInOut: return ease::exponentialInOut(t);
-        case Ease::BounceInOut: return ease::bounceInOut(t);
-        case Ease::SineInOut: return ease::sineInOut(t);
-        case Ease::BackOut: return ease::backOut(t);
+        case Ease::Linear:
+            return t;
+        case Ease::Hold:
+            return 0;
+        case Ease::CubicInOut:
+            return ease::cubicInOut(t);
+        case Ease::ExponentialInOut:
+            return ease::exponentialInOut(t);
+        case Ease::BounceInOut:
+            return ease::bounceInOut(t);
+        case Ease::SineInOut:
+            return ease::sineInOut(t);
+        case Ease::BackOut:
+            return ease::backOut(t);
     }
     return t;
 }
@@ -213,12 +220,24 @@ void Timeline::show() {
         const Track& track = data_->tracks[slice.track];
         Sample s = sample(track, slice, frame);
         switch (track.property) {
-            case Property::Position: node->setPosition(s.value[0], s.value[1]); break;
-            case Property::Scale: node->setScale(s.value[0], s.value[1]); break;
-            case Property::Rotation: node->setRotation(s.value[0]); break;
-            case Property::Opacity: node->setOpacity(toByte(s.value[0])); break;
-            case Property::Visible: node->setVisible(s.value[0] != 0); break;
-            case Property::Color: node->setColor({toByte(s.value[0]), toByte(s.value[1]), toByte(s.value[2])}); break;
+            case Property::Position:
+                node->setPosition(s.value[0], s.value[1]);
+                break;
+            case Property::Scale:
+                node->setScale(s.value[0], s.value[1]);
+                break;
+            case Property::Rotation:
+                node->setRotation(s.value[0]);
+                break;
+            case Property::Opacity:
+                node->setOpacity(toByte(s.value[0]));
+                break;
+            case Property::Visible:
+                node->setVisible(s.value[0] != 0);
+                break;
+            case Property::Color:
+                node->setColor({toByte(s.value[0]), toByte(s.value[1]), toByte(s.value[2])});
+                break;
             case Property::Picture: {
                 auto index = static_cast<std::int32_t>(s.key - track.keys.data());
                 Binding& b = bindings_[slice.track];

@@ -26,10 +26,18 @@ void write(LogLevel level, const char* text) {
 #ifdef TESSALY_ANDROID_LOG
     int priority = ANDROID_LOG_INFO;
     switch (level) {
-        case LogLevel::Debug: priority = ANDROID_LOG_DEBUG; break;
-        case LogLevel::Info: priority = ANDROID_LOG_INFO; break;
-        case LogLevel::Warn: priority = ANDROID_LOG_WARN; break;
-        case LogLevel::Error: priority = ANDROID_LOG_ERROR; break;
+        case LogLevel::Debug:
+            priority = ANDROID_LOG_DEBUG;
+            break;
+        case LogLevel::Info:
+            priority = ANDROID_LOG_INFO;
+            break;
+        case LogLevel::Warn:
+            priority = ANDROID_LOG_WARN;
+            break;
+        case LogLevel::Error:
+            priority = ANDROID_LOG_ERROR;
+            break;
     }
     __android_log_write(priority, kTag, text);
 #else

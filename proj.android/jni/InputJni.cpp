@@ -26,10 +26,18 @@ void queueTouch(TouchPhase phase, int id, float x, float y) {
         engine::Vec2 design = director.viewToDesign({x, y});
         engine::EventDispatcher& events = director.eventDispatcher();
         switch (phase) {
-            case TouchPhase::Down: events.touchBegan(id, design); break;
-            case TouchPhase::Move: events.touchMoved(id, design); break;
-            case TouchPhase::Up: events.touchEnded(id, design); break;
-            case TouchPhase::Cancel: events.touchCancelled(id, design); break;
+            case TouchPhase::Down:
+                events.touchBegan(id, design);
+                break;
+            case TouchPhase::Move:
+                events.touchMoved(id, design);
+                break;
+            case TouchPhase::Up:
+                events.touchEnded(id, design);
+                break;
+            case TouchPhase::Cancel:
+                events.touchCancelled(id, design);
+                break;
         }
     });
 }
@@ -38,8 +46,10 @@ jboolean queueKey(jint keyCode, bool pressed) {
     if (keyCode != kKeycodeBack && keyCode != kKeycodeEscape && keyCode != kKeycodeDel) return JNI_FALSE;
     engine::MainQueue::instance().post([pressed] {
         engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
-        if (pressed) events.keyPressed(engine::KeyCode::Back);
-        else events.keyReleased(engine::KeyCode::Back);
+        if (pressed)
+            events.keyPressed(engine::KeyCode::Back);
+        else
+            events.keyReleased(engine::KeyCode::Back);
     });
     return JNI_TRUE;
 }
@@ -47,32 +57,32 @@ jboolean queueKey(jint keyCode, bool pressed) {
 }  // namespace
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeTouchDown(JNIEnv*, jclass, jint id,
-                                                                                                jfloat x, jfloat y) {
+                                                                                               jfloat x, jfloat y) {
     queueTouch(TouchPhase::Down, id, x, y);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeTouchMove(JNIEnv*, jclass, jint id,
-                                                                                                jfloat x, jfloat y) {
+                                                                                               jfloat x, jfloat y) {
     queueTouch(TouchPhase::Move, id, x, y);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeTouchUp(JNIEnv*, jclass, jint id,
-                                                                                              jfloat x, jfloat y) {
+                                                                                             jfloat x, jfloat y) {
     queueTouch(TouchPhase::Up, id, x, y);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeTouchCancel(JNIEnv*, jclass,
-                                                                                                  jint id, jfloat x,
-                                                                                                  jfloat y) {
+                                                                                                 jint id, jfloat x,
+                                                                                                 jfloat y) {
     queueTouch(TouchPhase::Cancel, id, x, y);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeKeyDown(JNIEnv*, jclass,
-                                                                                                  jint keyCode) {
+                                                                                                 jint keyCode) {
     return queueKey(keyCode, true);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeKeyUp(JNIEnv*, jclass,
-                                                                                                jint keyCode) {
+                                                                                               jint keyCode) {
     return queueKey(keyCode, false);
 }

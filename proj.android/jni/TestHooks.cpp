@@ -51,14 +51,15 @@ void sendTouch(const char* phase, const engine::Touch& touch) {
 }
 
 void sendKey(const char* phase, engine::KeyCode key) {
-    SendMessageWithParams("probeKey", engine::ValueMap{{"phase", phase}, {"back", key == engine::KeyCode::Back ? "1" : "0"}});
+    SendMessageWithParams("probeKey",
+                          engine::ValueMap{{"phase", phase}, {"back", key == engine::KeyCode::Back ? "1" : "0"}});
 }
 
 }  // namespace
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_BridgeProbe_nativeRegisterProbe(JNIEnv* env, jclass,
-                                                                                                  jstring group,
-                                                                                                  jstring name) {
+                                                                                                 jstring group,
+                                                                                                 jstring name) {
     NDKHelper::AddSelector(text(env, group).c_str(), text(env, name).c_str(), ndkSelector(&BridgeProbeNode::onMessage),
                            addProbe());
 }
@@ -93,12 +94,12 @@ extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_BridgeProbe_nat
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_quorvelstudio_Tessaly_BridgeProbe_nativeSettingInt(JNIEnv* env, jclass,
-                                                                                               jstring key,
-                                                                                               jint fallback) {
+                                                                                              jstring key,
+                                                                                              jint fallback) {
     return engine::Settings::instance().getInt(text(env, key), fallback);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_quorvelstudio_Tessaly_BridgeProbe_nativeSettingBool(JNIEnv* env, jclass,
-                                                                                                    jstring key) {
+                                                                                                   jstring key) {
     return engine::Settings::instance().getBool(text(env, key)) ? JNI_TRUE : JNI_FALSE;
 }

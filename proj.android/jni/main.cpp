@@ -35,20 +35,20 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeSetPaths(JNIEnv* env, jclass,
-                                                                                               jstring assetRoot,
-                                                                                               jstring writablePath) {
+                                                                                              jstring assetRoot,
+                                                                                              jstring writablePath) {
     setEnginePaths(JniHelper::toUtf8(env, assetRoot).value_or(""), JniHelper::toUtf8(env, writablePath).value_or(""));
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeSurfaceCreated(JNIEnv*, jclass,
-                                                                                                     jint width,
-                                                                                                     jint height) {
+                                                                                                    jint width,
+                                                                                                    jint height) {
     surfaceCreated(width, height);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeSurfaceChanged(JNIEnv*, jclass,
-                                                                                                     jint width,
-                                                                                                     jint height) {
+                                                                                                    jint width,
+                                                                                                    jint height) {
     surfaceChanged(width, height);
 }
 

@@ -84,11 +84,13 @@ TEST_F(AnimationsTest, AngleAroundTheScreenCentre) {
     };
     // 45° from the centre (480, 320) gives θ = 45, A = 135.
     const Case cases[] = {
-        {{580, 420}, 315},  // right and above: A + 180
-        {{580, 220}, -135}, // right and below: −A
-        {{380, 420}, 405},  // left and above: 540 − A
-        {{380, 220}, 135},  // left and below: A
-        {{480, 100}, 0},    {{100, 320}, 0}, {{480, 320}, 0},  // on an axis through the centre
+        {{580, 420}, 315},   // right and above: A + 180
+        {{580, 220}, -135},  // right and below: −A
+        {{380, 420}, 405},   // left and above: 540 − A
+        {{380, 220}, 135},   // left and below: A
+        {{480, 100}, 0},
+        {{100, 320}, 0},
+        {{480, 320}, 0},                       // on an axis through the centre
         {{480 + 100 * 1.7320508f, 420}, 300},  // θ = 30
     };
     for (const Case& c : cases)
@@ -173,7 +175,6 @@ TEST_F(AnimationsTest, ShakeReturnsToItsPlaceAfterEachCycle) {
     EXPECT_EQ(node->runningActionCount(), 1u) << "it goes on";
 }
 
-
 class AnimationsOps : public AnimationsTest {
 protected:
     // A node on a probe layer at the origin, with no size, so its box is its position.
@@ -211,10 +212,12 @@ TEST_F(AnimationsOps, RepeatingAnimationsKeepTheirCycles) {
     auto x = [](const engine::Node& n) { return n.position().x; };
     const Case cases[] = {
         {"shakeNode 10 px in 0.5 s and back",
-         [](Animations& a, engine::Node& n) { a.shakeNode(&n, 10, 0, 0.5f); }, x,
+         [](Animations& a, engine::Node& n) { a.shakeNode(&n, 10, 0, 0.5f); },
+         x,
          {{15, 110}, {30, 100}, {45, 110}, {60, 100}}},
         {"shakeNodeRandom rests 3 s after each shake",
-         [](Animations& a, engine::Node& n) { a.shakeNodeRandom(&n, 10, 0, 0.5f); }, x,
+         [](Animations& a, engine::Node& n) { a.shakeNodeRandom(&n, 10, 0, 0.5f); },
+         x,
          {{15, 110}, {30, 100}, {60, 100}, {119, 100}, {135, 110}, {150, 100}}},
         {"eyeBlink shows for 0.05 + 0.5 s, hides for 5 s",
          [](Animations& a, engine::Node& n) {
@@ -277,7 +280,8 @@ TEST_F(AnimationsOps, CollisionIsTheOverlapOfTheTwoBoxes) {
         engine::Vec2 b;
         bool expected;
     };
-    for (const Case& c : {Case{{130, 110}, true}, Case{{100, 100}, true}, Case{{141, 100}, false}, Case{{100, 30}, false}}) {
+    for (const Case& c :
+         {Case{{130, 110}, true}, Case{{100, 100}, true}, Case{{141, 100}, false}, Case{{100, 30}, false}}) {
         a->setPosition(100, 100);
         b->setPosition(c.b);
         EXPECT_EQ(Animations::checkCollosion(a, b), c.expected) << "b at (" << c.b.x << ", " << c.b.y << ")";
@@ -342,7 +346,8 @@ TEST_F(AnimationsOps, RandomExpressionSaysOneOfFourSoundsAThirdOfTheTime) {
         frames.insert(e.frame);
         EXPECT_FALSE(e["loop"].asBool());
     }
-    EXPECT_EQ(names, (std::set<std::string>{"sounds/ex_1.mp3", "sounds/ex_2.mp3", "sounds/ex_3.mp3", "sounds/ex_4.mp3"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"sounds/ex_1.mp3", "sounds/ex_2.mp3", "sounds/ex_3.mp3", "sounds/ex_4.mp3"}));
     EXPECT_EQ(frames, (std::set<std::uint64_t>{1, static_cast<std::uint64_t>(framesFor(1.0))}))
         << "after no wait or after 1 s";
     EXPECT_GT(played.size(), 60u) << "expected about " << kCalls / 3 << " of " << kCalls;
@@ -388,8 +393,10 @@ TEST_F(AnimationsOps, BlurGivesTheSpriteTheBlurShaderAndItsUniforms) {
         ProbeScene* probe = stage();
         engine::Sprite* sprite = engine::Sprite::create("home.png");
         probe->addChild(sprite);
-        if (c.strong) probe->makeNodeBlur(sprite, 3.0f);
-        else probe->initGLProgram(sprite);
+        if (c.strong)
+            probe->makeNodeBlur(sprite, 3.0f);
+        else
+            probe->initGLProgram(sprite);
         auto* state = dynamic_cast<engine::ProgramState*>(sprite->programState());
         ASSERT_NE(state, nullptr);
         ASSERT_NE(state->program(), nullptr);

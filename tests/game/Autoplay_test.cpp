@@ -64,9 +64,9 @@ TEST(AutoplayPlan, StartsAtTheRequestedLevelAndWithoutAMapThroughTheLevelTable) 
 TEST(AutoplayPlan, StopsCleanlyWhereTheBuildEnds) {
     fs::path root = tempRoot("autoplay-empty");
     host::Autoplay noTitle(host::AutoplayConfig{root.string(), 1, false, false, levelsOneToThree});
-    EXPECT_EQ(noTitle.planLabels(), (std::vector<std::string>{
-                                        "launch scenes",
-                                        "stop: after the launch scenes: the title scene MainMenu is not in this build"}));
+    EXPECT_EQ(noTitle.planLabels(),
+              (std::vector<std::string>{
+                  "launch scenes", "stop: after the launch scenes: the title scene MainMenu is not in this build"}));
     host::Autoplay noScripts(host::AutoplayConfig{root.string(), 1, true, true, levelsOneToThree});
     EXPECT_EQ(noScripts.planLabels().back(),
               "stop: at the map: no playthrough script (levels/<ClassName>.play.json) for level 1 or later");

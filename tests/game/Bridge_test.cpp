@@ -21,11 +21,16 @@ using engine::ValueVector;
 // A readable form of a value for failure messages.
 std::string describe(const Value& v) {
     switch (v.type()) {
-        case Value::Type::Null: return "null";
-        case Value::Type::Bool: return v.asBool() ? "true" : "false";
-        case Value::Type::Int: return std::to_string(v.asInt());
-        case Value::Type::Real: return std::to_string(v.asReal());
-        case Value::Type::String: return "\"" + v.asString() + "\"";
+        case Value::Type::Null:
+            return "null";
+        case Value::Type::Bool:
+            return v.asBool() ? "true" : "false";
+        case Value::Type::Int:
+            return std::to_string(v.asInt());
+        case Value::Type::Real:
+            return std::to_string(v.asReal());
+        case Value::Type::String:
+            return "\"" + v.asString() + "\"";
         case Value::Type::Vector: {
             std::string s = "[";
             for (const Value& e : *v.vector()) s += (s.size() > 1 ? "," : "") + describe(e);
@@ -205,7 +210,8 @@ TEST_F(BridgeTest, OnlyTheFirstOfDuplicateRegistrationsReceives) {
     deliver(R"({"calling_method_name":"probe"})");
     ASSERT_EQ(first.size(), 1u) << "the first registration must receive the message";
     EXPECT_EQ(first[0].sender, a);
-    EXPECT_TRUE(second.empty()) << "expected the second registration to hear nothing, got " << second.size() << " calls";
+    EXPECT_TRUE(second.empty()) << "expected the second registration to hear nothing, got " << second.size()
+                                << " calls";
 }
 
 TEST_F(BridgeTest, RemovingAGroupLeavesTheOtherGroups) {
@@ -269,12 +275,9 @@ TEST_F(BridgeTest, ParametersArriveConvertedAndNoParametersArriveAsNull) {
         Value expected;
     };
     const Case cases[] = {
-        {"7", true, "7"},
-        {"true", true, "1"},
-        {"false", true, "0"},
-        {"{\"price\":2.5,\"ok\":true}", true, ValueMap{{"price", "2.5"}, {"ok", "1"}}},
-        {"null", false, Value()},
-        {nullptr, false, Value()},
+        {"7", true, "7"},         {"true", true, "1"},
+        {"false", true, "0"},     {"{\"price\":2.5,\"ok\":true}", true, ValueMap{{"price", "2.5"}, {"ok", "1"}}},
+        {"null", false, Value()}, {nullptr, false, Value()},
     };
     addProbe("probe");
     for (const Case& c : cases) {
@@ -284,8 +287,8 @@ TEST_F(BridgeTest, ParametersArriveConvertedAndNoParametersArriveAsNull) {
         deliver(text + "}");
         ASSERT_EQ(calls.size(), 1u) << text;
         EXPECT_EQ(calls[0].hadData, c.hadData) << text;
-        EXPECT_EQ(calls[0].data, c.expected) << text << ": expected " << describe(c.expected) << ", got "
-                                             << describe(calls[0].data);
+        EXPECT_EQ(calls[0].data, c.expected)
+            << text << ": expected " << describe(c.expected) << ", got " << describe(calls[0].data);
     }
 }
 
@@ -323,7 +326,7 @@ TEST_F(BridgeTest, ATargetDestroyedWhileRegisteredIsNeverCalled) {
 TEST_F(BridgeTest, ATargetRemovedBeforeItsCallBackRunsIsNotCalled) {
     Probe* probe = addProbe("probe");
     receiveFromHost(R"({"calling_method_name":"probe"})");
-    steps(1);  // handled: the call-back action waits for the next step
+    steps(1);                   // handled: the call-back action waits for the next step
     probe->removeFromParent();  // clean-up stops its actions
     steps(3);
     EXPECT_TRUE(calls.empty());
@@ -401,7 +404,8 @@ TEST_F(BridgeTest, TheReportedBannerHeightIsReadLikeAtoiAndKeptSane) {
                 c.bundleid + "}}");
         engine::Settings& settings = engine::Settings::instance();
         if (c.stored < 0) {
-            EXPECT_FALSE(settings.has("adData")) << c.bundleid << ": expected nothing stored, got " << settings.getInt("adData");
+            EXPECT_FALSE(settings.has("adData"))
+                << c.bundleid << ": expected nothing stored, got " << settings.getInt("adData");
             EXPECT_FALSE(settings.has("scaleY")) << c.bundleid;
             EXPECT_TRUE(sent.empty()) << c.bundleid << ": expected nothing sent, got " << sent.size() << " messages";
         } else {
@@ -458,8 +462,8 @@ TEST_F(BridgeTest, HostileTextsAreLoggedAndIgnoredAndTheBridgeKeepsWorking) {
     };
     std::string nested = "{\"calling_method_name\":\"probe\",\"calling_method_params\":";
     for (int i = 0; i < 3000; ++i) nested += "[";  // beyond what the parser accepts
-    const std::string huge = R"({"calling_method_name":"probe","calling_method_params":")" +
-                             std::string(std::size_t{10} << 20, 'x') + "\"}";
+    const std::string huge =
+        R"({"calling_method_name":"probe","calling_method_params":")" + std::string(std::size_t{10} << 20, 'x') + "\"}";
     const Case cases[] = {
         {"not JSON", "{not json", "error: on line 1: "},
         {"empty", "", "error: on line "},
@@ -470,8 +474,7 @@ TEST_F(BridgeTest, HostileTextsAreLoggedAndIgnoredAndTheBridgeKeepsWorking) {
         {"a number as name", R"({"calling_method_name":42})", "\"calling_method_name\" is not a string; ignored"},
         {"an object as name", R"({"calling_method_name":{"a":1}})", "\"calling_method_name\" is not a string"},
         {"a null name", R"({"calling_method_name":null})", "\"calling_method_name\" is not a string"},
-        {"a non-numeric bundleid",
-         R"({"calling_method_name":"probe","calling_method_params":{"bundleid":{"h":1}}})",
+        {"a non-numeric bundleid", R"({"calling_method_name":"probe","calling_method_params":{"bundleid":{"h":1}}})",
          "is not a string or a number; ignored"},
         {"3000 levels deep", nested, "error: on line 1: "},
         {"10 MB", huge, "bytes refused (the limit is 1048576)"},
@@ -483,7 +486,8 @@ TEST_F(BridgeTest, HostileTextsAreLoggedAndIgnoredAndTheBridgeKeepsWorking) {
         deliver(c.text);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.diagnostic), std::string::npos)
-            << c.what << ": expected \"" << c.diagnostic << "\" on standard error, got \"" << err.substr(0, 300) << "\"";
+            << c.what << ": expected \"" << c.diagnostic << "\" on standard error, got \"" << err.substr(0, 300)
+            << "\"";
         EXPECT_TRUE(calls.empty()) << c.what << ": expected no call, got " << calls.size();
         EXPECT_TRUE(sent.empty()) << c.what << ": expected nothing sent, got " << sent.size();
         EXPECT_FALSE(engine::Settings::instance().has("adData")) << c.what;
@@ -501,7 +505,8 @@ TEST_F(BridgeTest, DeeplyNestedParametersArriveCutAtTheDepthLimit) {
     addProbe("probe");
     deliver(R"({"calling_method_name":"probe","calling_method_params":)" + params + "}");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(depthOf(calls[0].data), kMaxValueDepth) << "expected the parameters cut at " << kMaxValueDepth << " levels";
+    EXPECT_EQ(depthOf(calls[0].data), kMaxValueDepth)
+        << "expected the parameters cut at " << kMaxValueDepth << " levels";
     EXPECT_TRUE(logged("nested deeper than 64 levels"));
 }
 

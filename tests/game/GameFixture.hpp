@@ -143,7 +143,8 @@ protected:
     }
     static std::vector<HostMessage> hostMessages() {
         std::vector<HostMessage> out;
-        for (const auto& e : eventsOf("host_out")) out.push_back({e.frame, methodOf(e["json"].asString()), e["json"].asString()});
+        for (const auto& e : eventsOf("host_out"))
+            out.push_back({e.frame, methodOf(e["json"].asString()), e["json"].asString()});
         return out;
     }
     static std::vector<std::uint64_t> hostFrames(const std::string& method) {
@@ -165,7 +166,9 @@ protected:
         return out;
     }
     static std::size_t logsContaining(const std::string& text) {
-        return eventsOf("log", [&](const engine::TraceEvent& e) { return e["text"].asString().find(text) != std::string::npos; })
+        return eventsOf(
+                   "log",
+                   [&](const engine::TraceEvent& e) { return e["text"].asString().find(text) != std::string::npos; })
             .size();
     }
     static std::vector<std::string> warnings() {

@@ -19,7 +19,8 @@ struct GoodCase {
 
 TEST(HostOptions, AcceptsEveryDocumentedOption) {
     const std::vector<GoodCase> cases = {
-        {{}, [](const Options& o) { return !o.headless && !o.autoplay && !o.fast && o.traceFile.empty() && !o.level; },
+        {{},
+         [](const Options& o) { return !o.headless && !o.autoplay && !o.fast && o.traceFile.empty() && !o.level; },
          "no options: window, no trace, no limits"},
         {{"--headless"}, [](const Options& o) { return o.headless; }, "--headless"},
         {{"--autoplay"}, [](const Options& o) { return o.autoplay; }, "--autoplay"},
@@ -33,8 +34,12 @@ TEST(HostOptions, AcceptsEveryDocumentedOption) {
         {{"--screenshots", "shots"}, [](const Options& o) { return o.screenshotDir == "shots"; }, "--screenshots"},
         {{"--data", "/tmp/d"}, [](const Options& o) { return o.dataDir == "/tmp/d"; }, "--data"},
         {{"--assets", "/tmp/a"}, [](const Options& o) { return o.assetDir == "/tmp/a"; }, "--assets"},
-        {{"--promo-url", "http://127.0.0.1:9"}, [](const Options& o) { return o.promoUrl == "http://127.0.0.1:9"; }, "--promo-url"},
-        {{"--privacy-url", "https://example.org/p"}, [](const Options& o) { return o.privacyUrl == "https://example.org/p"; }, "--privacy-url"},
+        {{"--promo-url", "http://127.0.0.1:9"},
+         [](const Options& o) { return o.promoUrl == "http://127.0.0.1:9"; },
+         "--promo-url"},
+        {{"--privacy-url", "https://example.org/p"},
+         [](const Options& o) { return o.privacyUrl == "https://example.org/p"; },
+         "--privacy-url"},
         {{"--frames", "90"}, [](const Options& o) { return o.frames == 90u; }, "--frames"},
         {{"--seconds", "2.5"}, [](const Options& o) { return o.seconds == 2.5; }, "--seconds"},
         {{"--level", "1"}, [](const Options& o) { return o.level == 1; }, "--level 1"},

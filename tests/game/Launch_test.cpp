@@ -15,10 +15,10 @@ namespace {
 
 // Frames of the launch at 30 fps. Policy runs at once on frame 0; a scene requested on frame k
 // (with no fade running) enters on frame k, and its 0.5 s fade ends 15 frames later.
-constexpr std::uint64_t kSplashEnters = 12;                          // 0.4 s
+constexpr std::uint64_t kSplashEnters = 12;  // 0.4 s
 constexpr std::uint64_t kSplashReady = kSplashEnters + 15;
-constexpr std::uint64_t kJingle = kSplashReady + 30;                 // 1.0 s after the fade-in
-constexpr std::uint64_t kTitleEnters = kSplashEnters + 150 + 30;     // 5.0 s on stage, then 1.0 s
+constexpr std::uint64_t kJingle = kSplashReady + 30;              // 1.0 s after the fade-in
+constexpr std::uint64_t kTitleEnters = kSplashEnters + 150 + 30;  // 5.0 s on stage, then 1.0 s
 constexpr std::uint64_t kTitleReady = kTitleEnters + 15;
 constexpr std::uint64_t kWelcome = kTitleReady + 30;
 
@@ -42,8 +42,12 @@ TEST_F(LaunchTest, ScenesFollowEachOtherAtTheirTimes) {
         std::uint64_t frame;
     };
     const Expected expected[] = {
-        {"scene", "Policy", 0},          {"scene_ready", "Policy", 0},       {"scene", "Splash", kSplashEnters},
-        {"scene_ready", "Splash", kSplashReady}, {"scene", "MainMenu", kTitleEnters}, {"scene_ready", "MainMenu", kTitleReady},
+        {"scene", "Policy", 0},
+        {"scene_ready", "Policy", 0},
+        {"scene", "Splash", kSplashEnters},
+        {"scene_ready", "Splash", kSplashReady},
+        {"scene", "MainMenu", kTitleEnters},
+        {"scene_ready", "MainMenu", kTitleReady},
     };
     std::vector<engine::TraceEvent> flow;
     for (const auto& e : trace())
@@ -52,8 +56,8 @@ TEST_F(LaunchTest, ScenesFollowEachOtherAtTheirTimes) {
     for (std::size_t i = 0; i < flow.size(); ++i) {
         EXPECT_EQ(flow[i].ev, expected[i].ev) << "event " << i;
         EXPECT_EQ(flow[i]["name"].asString(), expected[i].scene) << "event " << i;
-        EXPECT_EQ(flow[i].frame, expected[i].frame)
-            << expected[i].ev << " " << expected[i].scene << ": expected frame " << expected[i].frame << ", got " << flow[i].frame;
+        EXPECT_EQ(flow[i].frame, expected[i].frame) << expected[i].ev << " " << expected[i].scene << ": expected frame "
+                                                    << expected[i].frame << ", got " << flow[i].frame;
     }
     EXPECT_TRUE(warnings().empty()) << "first warning: " << warnings().front();
 }
@@ -61,15 +65,16 @@ TEST_F(LaunchTest, ScenesFollowEachOtherAtTheirTimes) {
 TEST_F(LaunchTest, PolicyWritesTheTenLaunchSettingsBeforeIsAdLoaded) {
     launch();
     const std::vector<std::string> launchSettings = {
-        "scaleY=false",     "adData=0",          "soundState=true", "effectState=true", "firstStart=true",
-        "touchState=true",  "bannerAllowed=false", "useCase=2",     "load=5",           "show=1",
-        "isAdLoaded=false",
+        "scaleY=false",    "adData=0",        "soundState=true",     "effectState=true",
+        "firstStart=true", "touchState=true", "bannerAllowed=false", "useCase=2",
+        "load=5",          "show=1",          "isAdLoaded=false",
     };
     std::vector<std::string> writes = settingWrites();
     auto at = std::search(writes.begin(), writes.end(), launchSettings.begin(), launchSettings.end());
     ASSERT_NE(at, writes.end()) << "the launch settings in order, then isAdLoaded, not found among " << writes.size()
                                 << " writes";
-    EXPECT_EQ(at + static_cast<long>(launchSettings.size()), writes.end()) << "isAdLoaded must be the last write before the first frame";
+    EXPECT_EQ(at + static_cast<long>(launchSettings.size()), writes.end())
+        << "isAdLoaded must be the last write before the first frame";
     for (const auto& e : eventsOf("setting")) EXPECT_EQ(e.frame, 0u) << e.json;
 }
 
@@ -77,9 +82,15 @@ TEST_F(LaunchTest, SplashClearsThePromotionCacheMarkersWhileBuilt) {
     launch();
     stepTo(kSplashEnters);
     const std::vector<std::string> markers = {
-        "rulesMetaResponce=NULL", "rulesExitMetaResponce=NULL", "exitImagePath=NULL",
-        "adImagePath=NULL",       "newImagePath=NULL",          "laodingImages=true",
-        "downloadAdImageComplete=false", "downloadExitImageComplete=false", "downloadThumbImageComplete=false",
+        "rulesMetaResponce=NULL",
+        "rulesExitMetaResponce=NULL",
+        "exitImagePath=NULL",
+        "adImagePath=NULL",
+        "newImagePath=NULL",
+        "laodingImages=true",
+        "downloadAdImageComplete=false",
+        "downloadExitImageComplete=false",
+        "downloadThumbImageComplete=false",
     };
     std::vector<std::string> all = settingWrites();
     auto at = std::search(all.begin(), all.end(), markers.begin(), markers.end());

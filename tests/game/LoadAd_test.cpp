@@ -77,7 +77,8 @@ TEST_F(LoadAdTest, EverySchemeEndsWithTheOverlayGone) {
             }
         }
         EXPECT_TRUE(goneInTime) << "expected the overlay gone on frame " << c.goneFrame;
-        EXPECT_EQ(hostFrames("loadAdMobInterstitial"), (std::vector<std::uint64_t>{static_cast<std::uint64_t>(c.loadFrame)}));
+        EXPECT_EQ(hostFrames("loadAdMobInterstitial"),
+                  (std::vector<std::uint64_t>{static_cast<std::uint64_t>(c.loadFrame)}));
         EXPECT_EQ(hostFrames("showAd"), (std::vector<std::uint64_t>{static_cast<std::uint64_t>(c.showAdFrame)}));
         EXPECT_TRUE(menu->isEnabled());
     }
@@ -151,7 +152,8 @@ TEST_F(LoadAdTest, BannerIsRequestedWhenAllowedAndNoneIsKnown) {
     EXPECT_EQ(hostMessages().back().method, "loadAdMobBanner");
     std::size_t registered = 0;
     for (const auto& entry : NDKHelper::GetSelectorList())
-        if (entry.getGroup() == "bannerSel" && entry.getName() == "returnFromBanner" && entry.getTarget() == probe) ++registered;
+        if (entry.getGroup() == "bannerSel" && entry.getName() == "returnFromBanner" && entry.getTarget() == probe)
+            ++registered;
     EXPECT_EQ(registered, 1u);
     // A second request replaces the registration.
     probe->loadBannerAd(probe);

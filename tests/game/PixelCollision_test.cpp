@@ -31,7 +31,8 @@ RefPtr<Texture> picture(int w, int h, Fill fill) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Color4B c = fill(x, y);
-            std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+            std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
             px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
         }
     RefPtr<Texture> t(new Texture("test", w, h, std::move(px), false));
@@ -96,7 +97,8 @@ protected:
     }
 
     void expectPath() {
-        EXPECT_EQ(hit_->lastTestUsedGl(), GetParam()) << (GetParam() ? "expected the GL path" : "expected the CPU path");
+        EXPECT_EQ(hit_->lastTestUsedGl(), GetParam())
+            << (GetParam() ? "expected the GL path" : "expected the CPU path");
     }
 
     std::unique_ptr<engine::GlContext> context_;
@@ -174,7 +176,10 @@ TEST_P(PixelCollisionTest, SpriteTestNeedsOpaqueOverlap) {
 
 TEST_P(PixelCollisionTest, FaintOverlapDoesNotCount) {
     // Each sprite adds coverage² to alpha: 80 → 25 + 25 = 50 (not above 50); 90 → 32 + 32 = 64.
-    struct Case { std::uint8_t alpha; bool expected; } cases[] = {{80, false}, {90, true}, {255, true}};
+    struct Case {
+        std::uint8_t alpha;
+        bool expected;
+    } cases[] = {{80, false}, {90, true}, {255, true}};
     for (const Case& c : cases) {
         scene_->removeAllChildren();
         auto faint = solid(10, 10, {255, 255, 255, c.alpha});
@@ -190,8 +195,8 @@ TEST_P(PixelCollisionTest, RotatedSpriteCollidesWithItsShapeNotItsBox) {
     auto dot = solid(3, 3, {255, 255, 255, 255});
     Sprite* diamond = add(square.get(), {300, 300});
     diamond->setAnchor({0.5f, 0.5f});
-    diamond->setRotation(45);  // a diamond from 285.9 to 314.1 on both axes
-    Sprite* corner = add(dot.get(), {287, 287});   // inside the box, outside the diamond
+    diamond->setRotation(45);                     // a diamond from 285.9 to 314.1 on both axes
+    Sprite* corner = add(dot.get(), {287, 287});  // inside the box, outside the diamond
     Sprite* centre = add(dot.get(), {299, 299});
     EXPECT_FALSE(hit_->collidesWithSprite(diamond, corner)) << "a box corner is empty";
     EXPECT_TRUE(hit_->collidesWithSprite(diamond, centre)) << "the middle is covered";

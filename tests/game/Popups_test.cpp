@@ -67,9 +67,11 @@ protected:
     }
 
     void servePromotion(const std::string& exitList) {
-        server_.on(Promotion::kMetadataPath, reply(200, withBase(fixture("start_universal_landscape.txt"), server_.url(""))));
+        server_.on(Promotion::kMetadataPath,
+                   reply(200, withBase(fixture("start_universal_landscape.txt"), server_.url(""))));
         server_.on(Promotion::kExitListPath, reply(200, exitList));
-        for (const char* picture : {"pro.png", "thumb.png", "exit.png"}) server_.on(kDir + picture, reply(200, fixture(picture)));
+        for (const char* picture : {"pro.png", "thumb.png", "exit.png"})
+            server_.on(kDir + picture, reply(200, fixture(picture)));
         setPromotionBaseUrl(server_.url(""));
     }
     std::string fixtureExitList() { return withBase(fixture("back_exit.xml"), server_.url("")); }
@@ -381,16 +383,16 @@ TEST_F(PopupsTest, AThumbnailArrivingHalfWayThroughABobRestsInsideTheBuiltInPict
     Promotion::instance()->callForLinks();
     ASSERT_TRUE(stepUntil([] { return Promotion::instance()->metadataParsed(); }));
     ASSERT_TRUE(server_.waitForHits(kDir + "thumb.png", 1));
-    auto* thumb = dynamic_cast<engine::Sprite*>(promo->childByName("mainAd")->childByPath("adPanel/newAppImages/app_0"));
+    auto* thumb =
+        dynamic_cast<engine::Sprite*>(promo->childByName("mainAd")->childByPath("adPanel/newAppImages/app_0"));
     ASSERT_NE(thumb, nullptr);
     const engine::Size box{thumb->contentSize().width * thumb->scaleX(), thumb->contentSize().height * thumb->scaleY()};
     promo->showPromotion();
     ASSERT_TRUE(stepUntil([&] { return thumb->scaleX() > 1.05f; })) << "the promoted apps do not bob";
     thumb->stopAllActions();  // caught half-way, as the picture lands
     server_.release();
-    ASSERT_TRUE(stepUntil([&] {
-        return thumb->texture()->name() == Promotion::instance()->usablePicture(Promotion::Picture::Thumb);
-    }));
+    ASSERT_TRUE(stepUntil(
+        [&] { return thumb->texture()->name() == Promotion::instance()->usablePicture(Promotion::Picture::Thumb); }));
     steps(framesFor(1.0));  // the bob's resting part
     const engine::Size shown{thumb->contentSize().width * thumb->scaleX(),
                              thumb->contentSize().height * thumb->scaleY()};
@@ -412,12 +414,21 @@ TEST_F(PopupsTest, EveryTitlePanelClosesByItsButtonATapOutsideAndBack) {
     };
     const Way ways[] = {
         {"promotion: cross", [&] { promo->showPromotion(); }, [&] { tapNodeUnder(root, "adPanel/cross"); }},
-        {"promotion: outside", [&] { promo->showPromotion(); }, [&] { tap({20, 20}); }},
+        {"promotion: outside", [&] { promo->showPromotion(); },
+         [&] {
+             tap({20, 20});
+         }},
         {"promotion: back", [&] { promo->showPromotion(); }, [&] { back(); }},
-        {"privacy: outside", [&] { promo->showPrivacy(); }, [&] { tap({20, 600}); }},
+        {"privacy: outside", [&] { promo->showPrivacy(); },
+         [&] {
+             tap({20, 600});
+         }},
         {"privacy: back", [&] { promo->showPrivacy(); }, [&] { back(); }},
         {"exit: no", [&] { back(); }, [&] { tapNodeUnder(promo->exitPanel().root(), "text/no"); }},
-        {"exit: outside", [&] { back(); }, [&] { tap({20, 20}); }},
+        {"exit: outside", [&] { back(); },
+         [&] {
+             tap({20, 20});
+         }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);

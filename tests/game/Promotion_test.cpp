@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "bridge/Promotion.hpp"
+#include "engine/net/HttpClient.hpp"
 #include "engine/net/LoopbackServer.hpp"
 #include "engine/net/NetTestSupport.hpp"
-#include "engine/net/HttpClient.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
 #include "shell/GameConfig.hpp"
@@ -73,8 +73,8 @@ protected:
     // What the splash scene writes at every start.
     static void writeSplashSettings() {
         Settings& s = Settings::instance();
-        for (const char* key : {"rulesMetaResponce", "rulesExitMetaResponce", "exitImagePath", "adImagePath",
-                                "newImagePath"}) {
+        for (const char* key :
+             {"rulesMetaResponce", "rulesExitMetaResponce", "exitImagePath", "adImagePath", "newImagePath"}) {
             s.setString(key, "NULL");
         }
         s.setBool("laodingImages", true);
@@ -104,7 +104,9 @@ protected:
     static std::string text(const char* key) { return Settings::instance().getString(key); }
     static bool flag(const char* key) { return Settings::instance().getBool(key); }
 
-    int pictureHits() { return server.hits(kDir + "pro.png") + server.hits(kDir + "thumb.png") + server.hits(kDir + "exit.png"); }
+    int pictureHits() {
+        return server.hits(kDir + "pro.png") + server.hits(kDir + "thumb.png") + server.hits(kDir + "exit.png");
+    }
 
     fs::path dir;
     LoopbackServer server;
@@ -170,7 +172,8 @@ TEST_F(PromotionTest, ASecondCallRequestsNoPictureAgainAndAThirdFetchesNothing) 
 }
 
 TEST_F(PromotionTest, TheNineFieldExampleStoresTheTimingSetsSwitchOneAndRequestsNoPicture) {
-    server.on(kMeta, reply(200, "a=on|b=off|useCase=3|load=4|show=2|apps=com.x.one,com.x.two|thumb=|note=any text|pro="));
+    server.on(kMeta,
+              reply(200, "a=on|b=off|useCase=3|load=4|show=2|apps=com.x.one,com.x.two|thumb=|note=any text|pro="));
     server.on(kExit, reply(404, ""));
     promotion().callForLinks();
     ASSERT_TRUE(settle());
@@ -268,10 +271,12 @@ TEST_F(PromotionTest, HostileMetadataNeverCrashesAndKeepsTheTimingSane) {
         {"not UTF-8", "a=on|b=on|useCase=3|load=\xff\xfe|show=2", 2, 5, 1},
         {"empty fields and line ends", "a=on\r\n|b=\r\n|useCase=1\r\n|load=\r\n|show=10\r\n", 1, 5, 10},
         {"more than nine fields", "a=|b=|useCase=3|load=4|show=2|f=|g=|h=|i=|useCase=1", 3, 4, 2},
-        {"pictures with other schemes", "a=on|b=|useCase=1|load=1|show=1|f=|thumb=file:///etc/passwd|h=|"
-                                        "pro=javascript:alert(1)", 1, 1, 1},
-        {"picture addresses with spaces", "a=|b=|useCase=1|load=2|show=3|f=|thumb=http://a b/c.png|h=|pro=http:///x.png",
-         1, 2, 3},
+        {"pictures with other schemes",
+         "a=on|b=|useCase=1|load=1|show=1|f=|thumb=file:///etc/passwd|h=|"
+         "pro=javascript:alert(1)",
+         1, 1, 1},
+        {"picture addresses with spaces",
+         "a=|b=|useCase=1|load=2|show=3|f=|thumb=http://a b/c.png|h=|pro=http:///x.png", 1, 2, 3},
     };
     server.on(kExit, reply(404, ""));
     for (const HostileMetadata& row : rows) {
@@ -308,8 +313,10 @@ TEST_F(PromotionTest, ExitListsAreCutWithoutReadingPastWhatIsThere) {
         int imageApp;  // the promoted app the picture was listed with
     };
     const Row rows[] = {
-        {"head,<ids>com.a.b</ids><img>https://h/x.png</img>,<ids>com.c</ids>", "com.a.b", "com.c", "https://h/x.png", 0},
-        {"head,<ids>com.a.b</ids>,<ids>com.c</ids><img>https://h/y.png</img>", "com.a.b", "com.c", "https://h/y.png", 1},
+        {"head,<ids>com.a.b</ids><img>https://h/x.png</img>,<ids>com.c</ids>", "com.a.b", "com.c", "https://h/x.png",
+         0},
+        {"head,<ids>com.a.b</ids>,<ids>com.c</ids><img>https://h/y.png</img>", "com.a.b", "com.c", "https://h/y.png",
+         1},
         {"head,<ids>com.a</ids><img></img>,<ids>com.c</ids><img>https://h/z.png</img>", "com.a", "com.c",
          "https://h/z.png", 1},
         {"head,<ids>com.a.b", "", "", "", -1},
@@ -330,10 +337,22 @@ TEST_F(PromotionTest, ExitListsAreCutWithoutReadingPastWhatIsThere) {
 
 TEST_F(PromotionTest, OnlyPackageNamesOpenAStorePage) {
     const std::pair<std::string, bool> rows[] = {
-        {"com.quorvelstudio.Tessaly", true}, {"a", true}, {"a_b.c1", true},
-        {"", false}, {"1com.a", false}, {".com.a", false}, {"com..a", false}, {"com.a.", false},
-        {"com.a;b", false}, {"com.a&b=c", false}, {"com.a/b", false}, {"market://x", false},
-        {"com.a b", false}, {"com.a\nb", false}, {std::string(256, 'a'), false}, {"_a", false},
+        {"com.quorvelstudio.Tessaly", true},
+        {"a", true},
+        {"a_b.c1", true},
+        {"", false},
+        {"1com.a", false},
+        {".com.a", false},
+        {"com..a", false},
+        {"com.a.", false},
+        {"com.a;b", false},
+        {"com.a&b=c", false},
+        {"com.a/b", false},
+        {"market://x", false},
+        {"com.a b", false},
+        {"com.a\nb", false},
+        {std::string(256, 'a'), false},
+        {"_a", false},
     };
     for (const auto& [id, wellFormed] : rows) {
         engine::Trace::instance().clear();

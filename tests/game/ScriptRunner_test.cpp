@@ -115,7 +115,8 @@ TEST_F(ScriptRunnerTest, TapAtAPointUsesDesignSpaceAsGiven) {
 }
 
 TEST_F(ScriptRunnerTest, DragMovesInEvenStepsFromTheFirstNodeToTheSecond) {
-    ASSERT_EQ(run(R"([{"drag": "tool", "to": "surface", "steps": 4}])"), ScriptRunner::State::Passed) << runner_.error();
+    ASSERT_EQ(run(R"([{"drag": "tool", "to": "surface", "steps": 4}])"), ScriptRunner::State::Passed)
+        << runner_.error();
     ASSERT_EQ(touches_.size(), 6u) << "expected down, 4 moves, up";
     EXPECT_EQ(touches_.front().at, Vec2(120, 520));
     EXPECT_EQ(count(TouchRecord::Moved), 4u);
@@ -126,7 +127,8 @@ TEST_F(ScriptRunnerTest, DragMovesInEvenStepsFromTheFirstNodeToTheSecond) {
 }
 
 TEST_F(ScriptRunnerTest, RubGoesDownOnFromAndMovesOnlyInsideTheTarget) {
-    ASSERT_EQ(run(R"([{"rub": "surface", "from": "tool", "moves": 50}])"), ScriptRunner::State::Passed) << runner_.error();
+    ASSERT_EQ(run(R"([{"rub": "surface", "from": "tool", "moves": 50}])"), ScriptRunner::State::Passed)
+        << runner_.error();
     ASSERT_EQ(count(TouchRecord::Moved), 50u);
     EXPECT_EQ(touches_.front().at, Vec2(120, 520)) << "down at the centre of \"from\"";
     engine::Rect box{600, 300, 200, 100};
@@ -269,8 +271,8 @@ TEST_F(ScriptRunnerTest, NodePathsSearchTheFirstNameDeepAndTheRestAsDirectChildr
         const char* expected;  // name of the node found, or null
     };
     const Case cases[] = {
-        {"deep", "deep"}, {"a/b", "b"}, {"deep/a/b", "b"}, {"btn", "btn"}, {"deep/b", nullptr}, {"layer/a", nullptr},
-        {"missing", nullptr},
+        {"deep", "deep"},    {"a/b", "b"},         {"deep/a/b", "b"},    {"btn", "btn"},
+        {"deep/b", nullptr}, {"layer/a", nullptr}, {"missing", nullptr},
     };
     for (const Case& c : cases) {
         std::string problem;

@@ -43,15 +43,13 @@ struct Transition {
     double seconds;
 };
 const std::vector<Transition> kStateTable = {
-    {"entry", "tool 0", 2.0},
-    {"tool 0", "toaster 0", 0.66},     {"toaster 0", "toaster 1", 0.667}, {"toaster 1", "toaster 2", 0.667},
-    {"toaster 2", "toaster 3", 4.0},   {"toaster 3", "tool 1", 2.66},
-    {"tool 1", "stove 0", 0.66},       {"stove 0", "stove 1", 2.994},     {"stove 1", "stove 2", 2.99},
-    {"stove 2", "tool 2", 3.994},
-    {"tool 2", "tea 0", 0.66},         {"tea 0", "tea 1", 2.85},          {"tea 1", "tea 2", 2.85},
-    {"tea 2", "tea 3", 2.85},          {"tea 3", "tool 3", 5.33},
+    {"entry", "tool 0", 2.0},          {"tool 0", "toaster 0", 0.66},      {"toaster 0", "toaster 1", 0.667},
+    {"toaster 1", "toaster 2", 0.667}, {"toaster 2", "toaster 3", 4.0},    {"toaster 3", "tool 1", 2.66},
+    {"tool 1", "stove 0", 0.66},       {"stove 0", "stove 1", 2.994},      {"stove 1", "stove 2", 2.99},
+    {"stove 2", "tool 2", 3.994},      {"tool 2", "tea 0", 0.66},          {"tea 0", "tea 1", 2.85},
+    {"tea 1", "tea 2", 2.85},          {"tea 2", "tea 3", 2.85},           {"tea 3", "tool 3", 5.33},
     {"tool 3", "sandwich 0", 0.66},    {"sandwich 0", "sandwich 1", 1.32}, {"sandwich 1", "tool 4", 4.0},
-    {"tool 4", "phone 0", 0.66},       {"phone 0", "phone 1", 0.99},      {"phone 1", "sandwich 2", 1.17},
+    {"tool 4", "phone 0", 0.66},       {"phone 0", "phone 1", 0.99},       {"phone 1", "sandwich 2", 1.17},
     {"sandwich 2", "phone 2", 1.32},   {"phone 2", "level end", 4.83},
 };
 
@@ -63,13 +61,14 @@ const std::map<std::string, std::vector<std::string>> kSounds = {
     {"toaster 0", {"0 jump_0.mp3"}},
     {"toaster 1", {"0 jump_0.mp3", "0.667 praise"}},
     {"toaster 2", {"0 pick.mp3", "1 toast-maker.mp3 (loop)", "4 (stop all)"}},
-    {"toaster 3", {"0.66 move_sound.mp3", "0.66 praise", "1.66 move_sound.mp3", "1.66 toast-button-clicked.mp3",
-                   "1.66 jump_0.mp3", "2.66 fry-egg-clicked.mp3"}},
+    {"toaster 3",
+     {"0.66 move_sound.mp3", "0.66 praise", "1.66 move_sound.mp3", "1.66 toast-button-clicked.mp3", "1.66 jump_0.mp3",
+      "2.66 fry-egg-clicked.mp3"}},
     {"tool 1", {"0 pick.mp3", "0 jump_0.mp3"}},
     {"stove 0", {"0.66 oil-drop.mp3 (loop)", "0.66 praise", "2.994 (stop all)"}},
     {"stove 1", {"0.66 egg-crack.mp3", "0.99 oil-drop.mp3", "2.99 praise"}},
-    {"stove 2", {"0 stove-2.mp3 (loop)", "2.994 (stop all)", "2.994 praise", "2.994 jump_0.mp3",
-                 "3.994 tea-button-clicked.mp3"}},
+    {"stove 2",
+     {"0 stove-2.mp3 (loop)", "2.994 (stop all)", "2.994 praise", "2.994 jump_0.mp3", "3.994 tea-button-clicked.mp3"}},
     {"tool 2", {"0 pick.mp3", "0 jump_0.mp3"}},
     {"tea 0", {"0.66 pouring-liquid.mp3"}},
     {"tea 1", {"0.66 pouring-liquid.mp3"}},
@@ -87,11 +86,11 @@ const std::map<std::string, std::vector<std::string>> kSounds = {
 
 // Where the hint hand points as each station step becomes the target.
 const std::map<std::string, std::string> kHints = {
-    {"toaster 0", "ani_5"},  {"toaster 1", "ani_5"},  {"toaster 2", "ani_6"},  {"toaster 3", "ani_7"},
-    {"stove 0", "ani_8"},    {"stove 1", "ani_9"},    {"stove 2", "ani_10"},
-    {"tea 0", "ani_11"},     {"tea 1", "ani_12"},     {"tea 2", "ani_13"},     {"tea 3", "ani_14"},
-    {"sandwich 0", "ani_15"}, {"sandwich 1", "ani_16"}, {"sandwich 2", "ani_15"},
-    {"phone 0", "ani_17"},   {"phone 1", "ani_17"},   {"phone 2", "ani_18"},
+    {"toaster 0", "ani_5"},   {"toaster 1", "ani_5"},   {"toaster 2", "ani_6"}, {"toaster 3", "ani_7"},
+    {"stove 0", "ani_8"},     {"stove 1", "ani_9"},     {"stove 2", "ani_10"},  {"tea 0", "ani_11"},
+    {"tea 1", "ani_12"},      {"tea 2", "ani_13"},      {"tea 3", "ani_14"},    {"sandwich 0", "ani_15"},
+    {"sandwich 1", "ani_16"}, {"sandwich 2", "ani_15"}, {"phone 0", "ani_17"},  {"phone 1", "ani_17"},
+    {"phone 2", "ani_18"},
 };
 
 // What the scene shows from each tap (or the entry) to the next one, as "<seconds> <who> <animation>":
@@ -135,12 +134,16 @@ struct Moment {
 std::vector<Moment> chainMoments() {
     std::vector<Moment> out;
     for (const engine::TraceEvent& e : engine::Trace::instance().events()) {
-        if (e.ev == "scene_ready" && e["name"].asString() == "GamePlaySceneEating") out.push_back({Moment::Entry, "entry", e.frame});
+        if (e.ev == "scene_ready" && e["name"].asString() == "GamePlaySceneEating")
+            out.push_back({Moment::Entry, "entry", e.frame});
         if (e.ev != "log") continue;
         const std::string text = e["text"].asString();
-        if (startsWith(text, "target tapped: ")) out.push_back({Moment::Tapped, text.substr(15), e.frame});
-        else if (startsWith(text, "target ready: ")) out.push_back({Moment::Ready, text.substr(14), e.frame});
-        else if (startsWith(text, "level end: ")) out.push_back({Moment::End, "level end", e.frame});
+        if (startsWith(text, "target tapped: "))
+            out.push_back({Moment::Tapped, text.substr(15), e.frame});
+        else if (startsWith(text, "target ready: "))
+            out.push_back({Moment::Ready, text.substr(14), e.frame});
+        else if (startsWith(text, "level end: "))
+            out.push_back({Moment::End, "level end", e.frame});
     }
     return out;
 }
@@ -211,8 +214,10 @@ protected:
         for (int frames = 0; frames < within * 30; ++frames) {
             std::string now = level_->currentTarget();
             if (now == target) return true;
-            if (!now.empty()) tapNode(nodeOf(now));
-            else step();
+            if (!now.empty())
+                tapNode(nodeOf(now));
+            else
+                step();
         }
         return false;
     }
@@ -223,7 +228,8 @@ protected:
     }
     std::size_t tapsSince(std::size_t from) const {
         std::size_t n = 0;
-        for (const engine::TraceEvent& e : events("log", from)) n += startsWith(e["text"].asString(), "target tapped: ");
+        for (const engine::TraceEvent& e : events("log", from))
+            n += startsWith(e["text"].asString(), "target tapped: ");
         return n;
     }
 
@@ -281,7 +287,8 @@ TEST_F(EatingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndHintOnTime
     for (std::size_t i = 0; i < moments.size(); ++i) {
         if (moments[i].kind != Moment::Entry && moments[i].kind != Moment::Tapped) continue;
         std::size_t next = i + 1;
-        while (next < moments.size() && moments[next].kind != Moment::Ready && moments[next].kind != Moment::End) ++next;
+        while (next < moments.size() && moments[next].kind != Moment::Ready && moments[next].kind != Moment::End)
+            ++next;
         if (next == moments.size()) {
             actual.push_back(moments[i].target + " -> (nothing)");
             continue;
@@ -304,7 +311,8 @@ TEST_F(EatingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndHintOnTime
         std::uint64_t to = s + 1 < starts.size() ? starts[s + 1]->frame : end + 1;
         std::vector<std::string> heard;
         for (const engine::TraceEvent& e : all)
-            if (e.frame >= from && e.frame < to && (e.ev == "effect" || e.ev == "effect_stop_all")) heard.push_back(soundAt(e, from));
+            if (e.frame >= from && e.frame < to && (e.ev == "effect" || e.ev == "effect_stop_all"))
+                heard.push_back(soundAt(e, from));
         auto want = kSounds.find(starts[s]->target);
         ASSERT_NE(want, kSounds.end()) << "no sounds listed for " << starts[s]->target;
         EXPECT_EQ(heard, inFrames(want->second))
@@ -362,8 +370,8 @@ TEST_F(EatingTest, TouchesBeforeTheWalkIsOnFireTheBurstButChangeNothing) {
 TEST_F(EatingTest, OnlyTheCurrentTargetAnswers) {
     ASSERT_TRUE(playTo("tool 0"));
     std::size_t from = mark();
-    tapNode("toster");            // a station before its tool is picked
-    tapNode("btns/grid/btn_1");   // another tool
+    tapNode("toster");           // a station before its tool is picked
+    tapNode("btns/grid/btn_1");  // another tool
     EXPECT_EQ(tapsSince(from), 0u);
     tapNode("btns/grid/btn_0");
     EXPECT_EQ(tapsSince(from), 1u);
@@ -371,7 +379,7 @@ TEST_F(EatingTest, OnlyTheCurrentTargetAnswers) {
     tapNode("toster");  // the toaster while it is still coming in
     EXPECT_EQ(tapsSince(from), 1u) << "expected no target between a tap and its next target";
     ASSERT_EQ(waitForTarget(), "toaster 0");
-    tapNode("stove");     // other stations, where they wait
+    tapNode("stove");  // other stations, where they wait
     tapNode("tea");
     tapNode("sandwich");
     tapNode("mobile");
@@ -389,11 +397,8 @@ TEST_F(EatingTest, TheSandwichCountsAsThePhoneButNotTheOtherWayRound) {
         bool counts;
     };
     const Case cases[] = {
-        {"phone 0", "sandwich", true},
-        {"phone 1", "sandwich", true},
-        {"sandwich 2", "mobile", false},
-        {"sandwich 2", "sandwich", true},
-        {"phone 2", "sandwich", true},
+        {"phone 0", "sandwich", true},    {"phone 1", "sandwich", true}, {"sandwich 2", "mobile", false},
+        {"sandwich 2", "sandwich", true}, {"phone 2", "sandwich", true},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(playTo(c.target)) << "expected to reach " << c.target;
@@ -472,7 +477,8 @@ TEST_F(EatingTest, HomeRestartsTheMusicAndCutsTheChainShort) {
     EXPECT_EQ(scenesSince(from), std::vector<std::string>{"GamePlaySceneSelection"});
     run(4.0);
     for (const engine::TraceEvent& e : events("log", from))
-        EXPECT_FALSE(startsWith(e["text"].asString(), "target ready: ")) << "expected the chain cut short, got " << e["text"].asString();
+        EXPECT_FALSE(startsWith(e["text"].asString(), "target ready: "))
+            << "expected the chain cut short, got " << e["text"].asString();
 }
 
 TEST_F(EatingTest, AfterTheLevelEndTouchesReachTheOverlayAndNoTargetIsLeft) {

@@ -13,15 +13,15 @@ class WakeUpTest : public GameSceneTest {
 protected:
     // The steps of the routine, in order; playTo(s) leaves the level where step s may begin.
     enum class Step {
-        Alarm,            // the alarm rings
-        Toothbrush,       // the strip is in, the toothbrush pulses
-        Comb,             // teeth brushed, the comb pulses
-        Powder,           // hair combed, the powder pulses
-        WardrobeTool,     // face powdered, the wardrobe button pulses
-        DressColours,     // wardrobe tapped, the colour grid is in
-        JewelleryBoxTool, // dress confirmed, the jewellery-box button pulses
-        LocketButtons,    // the box is in, its first button pulses
-        NecklaceColours,  // the box is open, the necklace colours are in
+        Alarm,             // the alarm rings
+        Toothbrush,        // the strip is in, the toothbrush pulses
+        Comb,              // teeth brushed, the comb pulses
+        Powder,            // hair combed, the powder pulses
+        WardrobeTool,      // face powdered, the wardrobe button pulses
+        DressColours,      // wardrobe tapped, the colour grid is in
+        JewelleryBoxTool,  // dress confirmed, the jewellery-box button pulses
+        LocketButtons,     // the box is in, its first button pulses
+        NecklaceColours,   // the box is open, the necklace colours are in
     };
 
     void SetUp() override {
@@ -130,7 +130,8 @@ private:
                 }
                 ASSERT_TRUE(progress().necklaceColoursReady) << "expected the necklace colours after the box";
                 break;
-            case Step::NecklaceColours: break;
+            case Step::NecklaceColours:
+                break;
         }
     }
 

@@ -72,8 +72,8 @@ TEST_F(WakeUpTest, PlaythroughScriptReachesTheOverlayWithTheChainOnTime) {
     ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneWakeUp.play.json")) << runner.error();
     ASSERT_EQ(runner.runToEnd(120 * 30), host::ScriptRunner::State::Passed) << runner.error();
 
-    EXPECT_TRUE(warningsSince(0).empty()) << "expected no warn, got " << warningsSince(0).size() << ", the first "
-                                          << warningsSince(0).front();
+    EXPECT_TRUE(warningsSince(0).empty())
+        << "expected no warn, got " << warningsSince(0).size() << ", the first " << warningsSince(0).front();
     for (const Moment& m : kMoments) {
         long long cause = effectFrame(m.cause, m.causeNth);
         long long then = effectFrame(m.then, m.thenNth, cause);

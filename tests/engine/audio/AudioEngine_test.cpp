@@ -104,42 +104,143 @@ struct TraceCase {
     const char* call;
     // Returns the effect id it got, or 0 when the call hands out none.
     std::function<unsigned(AudioEngine&)> run;
-    const char* ev;  // null: the call writes no trace event
+    const char* ev;   // null: the call writes no trace event
     ValueMap fields;  // an "id" field is added when the call returned one
 };
 
 TEST_F(AudioFacade, EachCallWritesItsTraceEvent) {
     const std::vector<TraceCase> cases = {
-        {"play looping music", [](AudioEngine& a) { a.playBackgroundMusic("bg.mp3", true); return 0u; },
-         "music", {{"file", "bg.mp3"}, {"loop", true}}},
-        {"play music once", [](AudioEngine& a) { a.playBackgroundMusic("sounds/intro.mp3", false); return 0u; },
-         "music", {{"file", "sounds/intro.mp3"}, {"loop", false}}},
-        {"play missing music", [](AudioEngine& a) { a.playBackgroundMusic("missing.mp3", true); return 0u; },
-         "music", {{"file", "missing.mp3"}, {"loop", true}}},
-        {"stop music", [](AudioEngine& a) { a.stopBackgroundMusic(); return 0u; }, "music_stop", {}},
-        {"music volume", [](AudioEngine& a) { a.setBackgroundMusicVolume(0.3f); return 0u; },
-         "music_volume", {{"volume", 0.3}}},
-        {"music volume above 1", [](AudioEngine& a) { a.setBackgroundMusicVolume(1.7f); return 0u; },
-         "music_volume", {{"volume", 1.0}}},
-        {"music volume below 0", [](AudioEngine& a) { a.setBackgroundMusicVolume(-2.0f); return 0u; },
-         "music_volume", {{"volume", 0.0}}},
-        {"music volume NaN", [](AudioEngine& a) { a.setBackgroundMusicVolume(kNaN); return 0u; },
-         "music_volume", {{"volume", 0.0}}},
-        {"play effect", [](AudioEngine& a) { return a.playEffect("sounds/selection.mp3"); },
-         "effect", {{"file", "sounds/selection.mp3"}, {"loop", false}}},
-        {"play looping effect", [](AudioEngine& a) { return a.playEffect("sounds/rub.mp3", true, 1.5f, 1, 0.5f); },
-         "effect", {{"file", "sounds/rub.mp3"}, {"loop", true}}},
-        {"play missing effect", [](AudioEngine& a) { return a.playEffect("missing/pop.mp3"); },
-         "effect", {{"file", "missing/pop.mp3"}, {"loop", false}}},
-        {"stop effect", [](AudioEngine& a) { a.stopEffect(42); return 0u; }, "effect_stop", {{"id", 42}}},
-        {"stop all effects", [](AudioEngine& a) { a.stopAllEffects(); return 0u; }, "effect_stop_all", {}},
-        {"pause music", [](AudioEngine& a) { a.pauseBackgroundMusic(); return 0u; }, nullptr, {}},
-        {"resume music", [](AudioEngine& a) { a.resumeBackgroundMusic(); return 0u; }, nullptr, {}},
-        {"pause effect", [](AudioEngine& a) { a.pauseEffect(7); return 0u; }, nullptr, {}},
-        {"resume effect", [](AudioEngine& a) { a.resumeEffect(7); return 0u; }, nullptr, {}},
-        {"pause all effects", [](AudioEngine& a) { a.pauseAllEffects(); return 0u; }, nullptr, {}},
-        {"resume all effects", [](AudioEngine& a) { a.resumeAllEffects(); return 0u; }, nullptr, {}},
-        {"effects volume", [](AudioEngine& a) { a.setEffectsVolume(0.5f); return 0u; }, nullptr, {}},
+        {"play looping music",
+         [](AudioEngine& a) {
+             a.playBackgroundMusic("bg.mp3", true);
+             return 0u;
+         },
+         "music",
+         {{"file", "bg.mp3"}, {"loop", true}}},
+        {"play music once",
+         [](AudioEngine& a) {
+             a.playBackgroundMusic("sounds/intro.mp3", false);
+             return 0u;
+         },
+         "music",
+         {{"file", "sounds/intro.mp3"}, {"loop", false}}},
+        {"play missing music",
+         [](AudioEngine& a) {
+             a.playBackgroundMusic("missing.mp3", true);
+             return 0u;
+         },
+         "music",
+         {{"file", "missing.mp3"}, {"loop", true}}},
+        {"stop music",
+         [](AudioEngine& a) {
+             a.stopBackgroundMusic();
+             return 0u;
+         },
+         "music_stop",
+         {}},
+        {"music volume",
+         [](AudioEngine& a) {
+             a.setBackgroundMusicVolume(0.3f);
+             return 0u;
+         },
+         "music_volume",
+         {{"volume", 0.3}}},
+        {"music volume above 1",
+         [](AudioEngine& a) {
+             a.setBackgroundMusicVolume(1.7f);
+             return 0u;
+         },
+         "music_volume",
+         {{"volume", 1.0}}},
+        {"music volume below 0",
+         [](AudioEngine& a) {
+             a.setBackgroundMusicVolume(-2.0f);
+             return 0u;
+         },
+         "music_volume",
+         {{"volume", 0.0}}},
+        {"music volume NaN",
+         [](AudioEngine& a) {
+             a.setBackgroundMusicVolume(kNaN);
+             return 0u;
+         },
+         "music_volume",
+         {{"volume", 0.0}}},
+        {"play effect",
+         [](AudioEngine& a) { return a.playEffect("sounds/selection.mp3"); },
+         "effect",
+         {{"file", "sounds/selection.mp3"}, {"loop", false}}},
+        {"play looping effect",
+         [](AudioEngine& a) { return a.playEffect("sounds/rub.mp3", true, 1.5f, 1, 0.5f); },
+         "effect",
+         {{"file", "sounds/rub.mp3"}, {"loop", true}}},
+        {"play missing effect",
+         [](AudioEngine& a) { return a.playEffect("missing/pop.mp3"); },
+         "effect",
+         {{"file", "missing/pop.mp3"}, {"loop", false}}},
+        {"stop effect",
+         [](AudioEngine& a) {
+             a.stopEffect(42);
+             return 0u;
+         },
+         "effect_stop",
+         {{"id", 42}}},
+        {"stop all effects",
+         [](AudioEngine& a) {
+             a.stopAllEffects();
+             return 0u;
+         },
+         "effect_stop_all",
+         {}},
+        {"pause music",
+         [](AudioEngine& a) {
+             a.pauseBackgroundMusic();
+             return 0u;
+         },
+         nullptr,
+         {}},
+        {"resume music",
+         [](AudioEngine& a) {
+             a.resumeBackgroundMusic();
+             return 0u;
+         },
+         nullptr,
+         {}},
+        {"pause effect",
+         [](AudioEngine& a) {
+             a.pauseEffect(7);
+             return 0u;
+         },
+         nullptr,
+         {}},
+        {"resume effect",
+         [](AudioEngine& a) {
+             a.resumeEffect(7);
+             return 0u;
+         },
+         nullptr,
+         {}},
+        {"pause all effects",
+         [](AudioEngine& a) {
+             a.pauseAllEffects();
+             return 0u;
+         },
+         nullptr,
+         {}},
+        {"resume all effects",
+         [](AudioEngine& a) {
+             a.resumeAllEffects();
+             return 0u;
+         },
+         nullptr,
+         {}},
+        {"effects volume",
+         [](AudioEngine& a) {
+             a.setEffectsVolume(0.5f);
+             return 0u;
+         },
+         nullptr,
+         {}},
     };
     for (const TraceCase& c : cases) {
         Trace::instance().clear();
@@ -189,20 +290,25 @@ struct ForwardCase {
 
 TEST_F(AudioFacade, BackendGetsResolvedPathsAndClampedValues) {
     const std::vector<ForwardCase> cases = {
-        {"music", [](AudioEngine& a) { a.playBackgroundMusic("bg.mp3", true); },
-         {"playMusic /assets/bg.mp3 loop"}},
-        {"effect defaults", [](AudioEngine& a) { a.playEffect("sounds/selection.mp3"); },
+        {"music", [](AudioEngine& a) { a.playBackgroundMusic("bg.mp3", true); }, {"playMusic /assets/bg.mp3 loop"}},
+        {"effect defaults",
+         [](AudioEngine& a) { a.playEffect("sounds/selection.mp3"); },
          {"playEffect # /assets/sounds/selection.mp3 once pitch 1 pan 0 gain 1"}},
-        {"effect in range", [](AudioEngine& a) { a.playEffect("s.mp3", true, 0.5f, -0.25f, 0.75f); },
+        {"effect in range",
+         [](AudioEngine& a) { a.playEffect("s.mp3", true, 0.5f, -0.25f, 0.75f); },
          {"playEffect # /assets/s.mp3 loop pitch 0.5 pan -0.25 gain 0.75"}},
-        {"effect out of range", [](AudioEngine& a) { a.playEffect("s.mp3", false, 0.0f, 3.0f, 2.0f); },
+        {"effect out of range",
+         [](AudioEngine& a) { a.playEffect("s.mp3", false, 0.0f, 3.0f, 2.0f); },
          {"playEffect # /assets/s.mp3 once pitch 1 pan 1 gain 1"}},
-        {"effect below range", [](AudioEngine& a) { a.playEffect("s.mp3", false, -2.0f, -9.0f, -1.0f); },
+        {"effect below range",
+         [](AudioEngine& a) { a.playEffect("s.mp3", false, -2.0f, -9.0f, -1.0f); },
          {"playEffect # /assets/s.mp3 once pitch 1 pan -1 gain 0"}},
-        {"effect NaN", [](AudioEngine& a) { a.playEffect("s.mp3", false, kNaN, kNaN, kNaN); },
+        {"effect NaN",
+         [](AudioEngine& a) { a.playEffect("s.mp3", false, kNaN, kNaN, kNaN); },
          {"playEffect # /assets/s.mp3 once pitch 1 pan 0 gain 0"}},
         {"missing effect", [](AudioEngine& a) { a.playEffect("missing.mp3"); }, {}},
-        {"missing music stops the old one", [](AudioEngine& a) { a.playBackgroundMusic("missing.mp3", true); },
+        {"missing music stops the old one",
+         [](AudioEngine& a) { a.playBackgroundMusic("missing.mp3", true); },
          {"stopMusic"}},
         {"effects volume", [](AudioEngine& a) { a.setEffectsVolume(4.0f); }, {"setEffectsVolume 1"}},
         {"music volume", [](AudioEngine& a) { a.setBackgroundMusicVolume(0.25f); }, {"setMusicVolume 0.25"}},
@@ -277,7 +383,7 @@ TEST(SilentAudioBackend, TracksWhetherMusicIsPlaying) {
         const char* steps;  // p play, s stop, z pause, r resume
         bool playing;
     } cases[] = {
-        {"", false}, {"p", true}, {"pz", false}, {"pzr", true}, {"ps", false}, {"pzs", false},
+        {"", false},     {"p", true},  {"pz", false}, {"pzr", true}, {"ps", false}, {"pzs", false},
         {"pzsr", false}, {"z", false}, {"zr", false}, {"pzp", true}, {"sp", true},
     };
     for (const auto& c : cases) {

@@ -81,8 +81,8 @@ protected:
     fs::path scratchDir() {
         if (scratch.empty()) {
             const char* root = std::getenv("TESSALY_TEST_TMP");
-            scratch = fs::path(root ? root : fs::temp_directory_path().string()) /
-                      ("audio-" + std::to_string(getpid()));
+            scratch =
+                fs::path(root ? root : fs::temp_directory_path().string()) / ("audio-" + std::to_string(getpid()));
             fs::create_directories(scratch);
         }
         return scratch;
@@ -113,8 +113,7 @@ TEST_F(SdlMixer, EffectIdEndsWithItsSound) {
     ASSERT_NE(mixer, nullptr);
     unsigned id = audio.playEffect("hello.mp3");
     EXPECT_TRUE(mixer->isEffectActive(id)) << "expected the MP3 effect to start";
-    EXPECT_TRUE(waitUntil([&] { return !mixer->isEffectActive(id); }))
-        << "expected the effect's id to end with it";
+    EXPECT_TRUE(waitUntil([&] { return !mixer->isEffectActive(id); })) << "expected the effect's id to end with it";
     EXPECT_TRUE(warnedNames().empty());
 }
 

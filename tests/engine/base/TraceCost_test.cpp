@@ -51,7 +51,9 @@ protected:
         t.clear();
     }
     // Short texts and numbers: the fields themselves need no heap.
-    static void emitOne() { Trace::instance().emit("effect", {{"file", "a.mp3"}, {"loop", false}, {"id", std::int64_t{7}}}); }
+    static void emitOne() {
+        Trace::instance().emit("effect", {{"file", "a.mp3"}, {"loop", false}, {"id", std::int64_t{7}}});
+    }
 };
 
 TEST_F(TraceCost, EventsNobodyReadsAreNotBuiltButWarningsAreStillCounted) {
@@ -95,7 +97,8 @@ TEST_F(TraceCost, EachKindOfListenerGetsEveryEvent) {
             std::getline(in, seen);
             std::remove(path.c_str());
         }
-        EXPECT_EQ(seen, expected) << "expected " << c.what << " to get the event " << expected << ", got \"" << seen << "\"";
+        EXPECT_EQ(seen, expected) << "expected " << c.what << " to get the event " << expected << ", got \"" << seen
+                                  << "\"";
     }
 }
 

@@ -20,10 +20,10 @@ TEST_F(ActionTiming, CallbacksFireOnTheFirstFrameReachingTheirCumulativeTime) {
     };
     const Case cases[] = {
         {{0.4}, {12}},
-        {{0.66}, {20}},                   // 0.66 s = 19.8 frames: fires at frame 20
-        {{1.0, 1.66}, {30, 80}},          // 2.66 s = 79.8 frames
+        {{0.66}, {20}},           // 0.66 s = 19.8 frames: fires at frame 20
+        {{1.0, 1.66}, {30, 80}},  // 2.66 s = 79.8 frames
         {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, {3, 6, 9, 12, 15, 18, 21, 24, 27, 30}},
-        {{0.0}, {1}},                     // a call-back with no wait fires on the next frame
+        {{0.0}, {1}},  // a call-back with no wait fires on the next frame
     };
     for (const Case& c : cases) {
         SetUp();
@@ -105,8 +105,10 @@ TEST(Ease, CurvesStartAtZeroEndAtOneAndAreSymmetric) {
         const char* name;
         float (*fn)(float);
     };
-    const Curve curves[] = {{"cubic", ease::cubicInOut}, {"exponential", ease::exponentialInOut},
-                            {"bounce", ease::bounceInOut}, {"sine", ease::sineInOut}};
+    const Curve curves[] = {{"cubic", ease::cubicInOut},
+                            {"exponential", ease::exponentialInOut},
+                            {"bounce", ease::bounceInOut},
+                            {"sine", ease::sineInOut}};
     for (const Curve& c : curves) {
         EXPECT_NEAR(c.fn(0), 0, 1e-4) << c.name;
         EXPECT_NEAR(c.fn(1), 1, 1e-4) << c.name;
@@ -146,8 +148,8 @@ TEST_F(Cancellation, ACallbackMayStopItsOwnSequence) {
     Node* n = Node::create();
     scene->addChild(n);
     int after = 0;
-    n->runAction(sequence({delay(0.1), callFunc([n] { n->stopAllActions(); }), callFunc([&] { ++after; }),
-                           delay(0.1), callFunc([&] { ++after; })}));
+    n->runAction(sequence({delay(0.1), callFunc([n] { n->stopAllActions(); }), callFunc([&] { ++after; }), delay(0.1),
+                           callFunc([&] { ++after; })}));
     steps(20);
     EXPECT_EQ(after, 0);
 }

@@ -10,7 +10,9 @@ using coretest::DirectorTest;
 
 struct HookScene : Scene {
     HookScene(std::string name, std::vector<std::string>* log) : Scene(std::move(name)), log_(log) {}
-    ~HookScene() override { log_->push_back(className() + " destroyed@" + std::to_string(Director::instance().frame())); }
+    ~HookScene() override {
+        log_->push_back(className() + " destroyed@" + std::to_string(Director::instance().frame()));
+    }
     void onEnter() override {
         Scene::onEnter();
         log_->push_back(className() + " enter@" + std::to_string(Director::instance().frame()));

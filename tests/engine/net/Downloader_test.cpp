@@ -10,8 +10,8 @@
 #include "NetTestSupport.hpp"
 #include "engine/net/Downloader.hpp"
 
-using engine::DownloadError;
 using engine::Downloader;
+using engine::DownloadError;
 using engine::DownloadTask;
 using namespace nettest;
 using namespace std::chrono_literals;
@@ -140,12 +140,9 @@ TEST_F(DownloaderTest, FailureRemovesTheTemporaryFileAndKeepsTheOldFile) {
         DownloadError error;
     };
     const Case cases[] = {
-        {"/missing", 8u << 20, DownloadError::HttpStatus},
-        {"/drop-body", 8u << 20, DownloadError::Network},
-        {"/slow", 8u << 20, DownloadError::Network},
-        {"/loop", 8u << 20, DownloadError::Network},
-        {"/file", kFileSize - 1, DownloadError::TooLarge},
-        {"/huge-announced", 8u << 20, DownloadError::TooLarge},
+        {"/missing", 8u << 20, DownloadError::HttpStatus},    {"/drop-body", 8u << 20, DownloadError::Network},
+        {"/slow", 8u << 20, DownloadError::Network},          {"/loop", 8u << 20, DownloadError::Network},
+        {"/file", kFileSize - 1, DownloadError::TooLarge},    {"/huge-announced", 8u << 20, DownloadError::TooLarge},
         {"/huge-chunked", 8u << 20, DownloadError::TooLarge},
     };
     for (const Case& c : cases) {
@@ -163,8 +160,8 @@ TEST_F(DownloaderTest, FailureRemovesTheTemporaryFileAndKeepsTheOldFile) {
         EXPECT_TRUE(record.successes.empty());
         ASSERT_EQ(record.errors.size(), 2u);
         for (const auto& [task, code] : record.errors) {
-            EXPECT_EQ(code, static_cast<int>(c.error)) << task.identifier << ": expected error "
-                                                        << static_cast<int>(c.error) << ", got " << code;
+            EXPECT_EQ(code, static_cast<int>(c.error))
+                << task.identifier << ": expected error " << static_cast<int>(c.error) << ", got " << code;
         }
         EXPECT_EQ(readFile(dir / "old.bin"), "old content");
         EXPECT_EQ(listDir(dir), std::set<std::string>{"old.bin"})

@@ -73,9 +73,8 @@ TEST_F(HttpClientTest, CompleteAnswersArriveOnTheMainThreadWithStatusBodyAndTag)
         bool succeeded;
     };
     const Case cases[] = {
-        {"/ok", 200, "hello", true},          {"/missing", 404, "not here", false},
-        {"/empty", 204, "", true},            {"/moved", 200, "hello", true},
-        {"/chunked", 200, "hello", true},
+        {"/ok", 200, "hello", true},    {"/missing", 404, "not here", false}, {"/empty", 204, "", true},
+        {"/moved", 200, "hello", true}, {"/chunked", 200, "hello", true},
     };
     const auto mainThread = std::this_thread::get_id();
     for (const Case& c : cases) {

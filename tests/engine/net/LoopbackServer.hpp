@@ -235,9 +235,7 @@ inline std::string head(int status, const std::string& fields) {
     return "HTTP/1.1 " + std::to_string(status) + " Scripted\r\n" + fields + "Connection: close\r\n\r\n";
 }
 
-inline std::string lengthField(std::uint64_t length) {
-    return "Content-Length: " + std::to_string(length) + "\r\n";
-}
+inline std::string lengthField(std::uint64_t length) { return "Content-Length: " + std::to_string(length) + "\r\n"; }
 
 // A complete answer with a Content-Length.
 inline Handler reply(int status, std::string body) {

@@ -17,7 +17,8 @@ using fixture::real;
 
 namespace {
 
-std::optional<ParticleConfig> load(const fixture::Entries& entries, const engine::ParticleTextureResolver& resolve = {}) {
+std::optional<ParticleConfig> load(const fixture::Entries& entries,
+                                   const engine::ParticleTextureResolver& resolve = {}) {
     return engine::loadParticleConfig(fixture::bytes(fixture::plist(entries)), "test.plist", resolve);
 }
 
@@ -109,16 +110,25 @@ TEST(ParticleConfig, NumbersOfEveryKindAreReadAndJunkKeepsTheDefault) {
         float expected;
     };
     const Case cases[] = {
-        {"<real>12.5</real>", 12.5f},      {"<integer>12</integer>", 12},   {"<string> 7.25 </string>", 7.25f},
-        {"<real>+3</real>", 3},            {"<real>-1e2</real>", -100},     {"<true/>", 1},
-        {"<false/>", 0},                   {"<real>fast</real>", 0},        {"<real></real>", 0},
-        {"<real>nan</real>", 0},           {"<real>1e400</real>", 0},       {"<date>2020-01-01</date>", 0},
+        {"<real>12.5</real>", 12.5f},
+        {"<integer>12</integer>", 12},
+        {"<string> 7.25 </string>", 7.25f},
+        {"<real>+3</real>", 3},
+        {"<real>-1e2</real>", -100},
+        {"<true/>", 1},
+        {"<false/>", 0},
+        {"<real>fast</real>", 0},
+        {"<real></real>", 0},
+        {"<real>nan</real>", 0},
+        {"<real>1e400</real>", 0},
+        {"<date>2020-01-01</date>", 0},
         {"<dict><key>a</key><real>5</real></dict>", 0},
     };
     for (const Case& c : cases) {
         std::optional<ParticleConfig> config = load({{"maxParticles", integer(10)}, {"speed", c.value}});
         ASSERT_TRUE(config) << c.value;
-        EXPECT_FLOAT_EQ(config->speed, c.expected) << c.value << ": expected " << c.expected << ", got " << config->speed;
+        EXPECT_FLOAT_EQ(config->speed, c.expected)
+            << c.value << ": expected " << c.expected << ", got " << config->speed;
     }
 }
 
@@ -169,8 +179,9 @@ TEST(ParticleConfig, BlendAdditiveMakesTheDestinationOne) {
 TEST(ParticleConfig, WhatIsNotAParticleDictionaryIsAWarnAndNothing) {
     const std::pair<const char*, std::string> cases[] = {
         {"sprite sheet",
-         fixture::plist({{"frames", "<dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict></dict>"},
-                         {"metadata", "<dict><key>textureFileName</key><string>sheet.png</string></dict>"}})},
+         fixture::plist(
+             {{"frames", "<dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict></dict>"},
+              {"metadata", "<dict><key>textureFileName</key><string>sheet.png</string></dict>"}})},
         {"empty dictionary", fixture::plist({})},
         {"unrelated keys", fixture::plist({{"volume", real(1)}, {"name", fixture::string("x")}})},
         {"array at the top", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><real>1</real></array></plist>"},
@@ -229,10 +240,11 @@ TEST(ParticleConfig, UnusableEmbeddedTextureFallsBackToTheFileThenToADot) {
                                     {"textureImageData", fixture::string(data)}};
         std::vector<std::string> asked;
         fixture::WarnRecorder recorder;
-        std::optional<ParticleConfig> fromFile = load(entries, [&](const std::string& name) -> std::optional<engine::Image> {
-            asked.push_back(name);
-            return onDisk;
-        });
+        std::optional<ParticleConfig> fromFile =
+            load(entries, [&](const std::string& name) -> std::optional<engine::Image> {
+                asked.push_back(name);
+                return onDisk;
+            });
         ASSERT_TRUE(fromFile) << label;
         EXPECT_EQ(fromFile->textureSource, engine::TextureSource::File) << label;
         EXPECT_EQ(asked, std::vector<std::string>{"spark.png"}) << label;
@@ -265,9 +277,9 @@ TEST(EmbeddedTexture, Base64DecodesStandardTextAndRejectsForeignCharacters) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"", std::string()},          {"TWFu", std::string("Man")},   {"TWE=", std::string("Ma")},
-        {"TWE", std::string("Ma")},   {"TQ==", std::string("M")},     {" T W\nFu\r\n", std::string("Man")},
-        {"T", std::nullopt},          {"TW!u", std::nullopt},         {"TQ==TQ==", std::nullopt},
+        {"", std::string()},        {"TWFu", std::string("Man")}, {"TWE=", std::string("Ma")},
+        {"TWE", std::string("Ma")}, {"TQ==", std::string("M")},   {" T W\nFu\r\n", std::string("Man")},
+        {"T", std::nullopt},        {"TW!u", std::nullopt},       {"TQ==TQ==", std::nullopt},
         {"TWFu-_", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -301,7 +313,8 @@ TEST(EmbeddedTexture, SoftDotIsAWhiteDiscFadingOutwards) {
     EXPECT_GT(alpha(16, 16), alpha(22, 16));
     EXPECT_GT(alpha(22, 16), alpha(28, 16));
     EXPECT_EQ(alpha(10, 16), alpha(21, 16)) << "the dot should be symmetric";
-    for (std::size_t i = 0; i < dot.rgba.size(); i += 4) ASSERT_EQ(dot.rgba[i] & dot.rgba[i + 1] & dot.rgba[i + 2], 255);
+    for (std::size_t i = 0; i < dot.rgba.size(); i += 4)
+        ASSERT_EQ(dot.rgba[i] & dot.rgba[i + 1] & dot.rgba[i + 2], 255);
 }
 
 TEST(ParticleConfig, EveryParticleFileOfTheGameLoadsWithItsEmbeddedTexture) {

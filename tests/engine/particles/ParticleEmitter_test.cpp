@@ -66,7 +66,8 @@ TEST(ParticleEmitter, EmitsMaxParticlesPerLifespanAndNeverMore) {
         std::size_t expected;
     };
     Micros now = 0;
-    for (Step s : {Step{20'000, 1}, Step{500'000, 25}, Step{1'000'000, 50}, Step{1'990'000, 99}, Step{6'000'000, 100}}) {
+    for (Step s :
+         {Step{20'000, 1}, Step{500'000, 25}, Step{1'000'000, 50}, Step{1'990'000, 99}, Step{6'000'000, 100}}) {
         run(e, s.until - now);
         now = s.until;
         EXPECT_EQ(e.particles().size(), s.expected) << "at " << now << " us";
@@ -195,7 +196,8 @@ TEST(ParticleEmitter, RadiusModeCirclesTheSourceFromMaxToMinRadius) {
     e.setSourcePosition({50, 50});
     engine::Vec2 offset = agedParticle(e, 1'000'000).position - engine::Vec2{50, 50};
     EXPECT_NEAR(offset.length(), 60, 0.1f) << "halfway through its life, got " << show(offset);
-    EXPECT_NEAR(engine::radiansToDegrees(offset.angle()), 90, 0.2f) << "a quarter turn in one second, got " << show(offset);
+    EXPECT_NEAR(engine::radiansToDegrees(offset.angle()), 90, 0.2f)
+        << "a quarter turn in one second, got " << show(offset);
 }
 
 TEST(ParticleEmitter, ColourSizeAndRotationRunFromStartToFinish) {

@@ -49,8 +49,12 @@ protected:
 };
 
 const fixture::Entries kSpark = {
-    {"maxParticles", integer(30)}, {"particleLifespan", real(1)}, {"duration", real(-1)},
-    {"speed", real(50)},           {"sourcePositionx", real(160)}, {"sourcePositiony", real(120)},
+    {"maxParticles", integer(30)},
+    {"particleLifespan", real(1)},
+    {"duration", real(-1)},
+    {"speed", real(50)},
+    {"sourcePositionx", real(160)},
+    {"sourcePositiony", real(120)},
     {"textureFileName", fixture::string("spark.png")},
 };
 

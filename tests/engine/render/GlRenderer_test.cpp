@@ -48,19 +48,27 @@ TEST_F(RendererTest, SpriteCoversExactlyItsRectangle) {
     auto red = picture(20, 10, kRed);
     scene().addChild(spriteAt(red.get(), 100, 50));
     drawFrame();
-    struct Probe { int x, y; Color4B expected; } probes[] = {
-        {100, 50, kRed}, {119, 59, kRed}, {110, 55, kRed},   // corners and middle
+    struct Probe {
+        int x, y;
+        Color4B expected;
+    } probes[] = {
+        {100, 50, kRed},  {119, 59, kRed},   {110, 55, kRed},                       // corners and middle
         {99, 55, kBlack}, {120, 55, kBlack}, {110, 49, kBlack}, {110, 60, kBlack},  // just outside
     };
     for (const Probe& p : probes) {
         Color4B got = screenPixel(p.x, p.y);
-        EXPECT_TRUE(near(got, p.expected)) << "at (" << p.x << ", " << p.y << ") expected " << describe(p.expected)
-                                           << ", got " << describe(got);
+        EXPECT_TRUE(near(got, p.expected))
+            << "at (" << p.x << ", " << p.y << ") expected " << describe(p.expected) << ", got " << describe(got);
     }
 }
 
 TEST_F(RendererTest, GlobalZThenSceneGraphOrderDecidesWhatIsOnTop) {
-    struct Case { const char* what; float globalA, globalB; int localA, localB; Color4B top; } cases[] = {
+    struct Case {
+        const char* what;
+        float globalA, globalB;
+        int localA, localB;
+        Color4B top;
+    } cases[] = {
         {"added later draws on top", 0, 0, 0, 0, kGreen},
         {"higher local z draws on top", 0, 0, 1, 0, kRed},
         {"higher global z beats scene order", 1, 0, 0, 0, kRed},
@@ -82,7 +90,11 @@ TEST_F(RendererTest, GlobalZThenSceneGraphOrderDecidesWhatIsOnTop) {
 }
 
 TEST_F(RendererTest, OpacityAndTintScaleTheColourOverBlack) {
-    struct Case { std::uint8_t opacity; engine::Color3B tint; Color4B expected; } cases[] = {
+    struct Case {
+        std::uint8_t opacity;
+        engine::Color3B tint;
+        Color4B expected;
+    } cases[] = {
         {255, {255, 255, 255}, {200, 100, 50, 255}},
         {128, {255, 255, 255}, {100, 50, 25, 255}},
         {255, {255, 128, 0}, {200, 50, 0, 255}},
@@ -97,14 +109,17 @@ TEST_F(RendererTest, OpacityAndTintScaleTheColourOverBlack) {
         scene().addChild(s);
         drawFrame();
         Color4B got = screenPixel(14, 14);
-        EXPECT_TRUE(near(got, c.expected)) << "opacity " << int(c.opacity) << ": expected " << describe(c.expected)
-                                           << ", got " << describe(got);
+        EXPECT_TRUE(near(got, c.expected))
+            << "opacity " << int(c.opacity) << ": expected " << describe(c.expected) << ", got " << describe(got);
     }
 }
 
 TEST_F(RendererTest, BlendModesCombineWithWhatIsBelow) {
     // Half-transparent red over grey 100: blending decides the result.
-    struct Case { BlendMode mode; Color4B expected; } cases[] = {
+    struct Case {
+        BlendMode mode;
+        Color4B expected;
+    } cases[] = {
         {BlendMode::Premultiplied, {178, 50, 50, 255}},
         {BlendMode::Straight, {178, 50, 50, 255}},
         {BlendMode::Additive, {228, 100, 100, 255}},
@@ -124,7 +139,9 @@ TEST_F(RendererTest, BlendModesCombineWithWhatIsBelow) {
 }
 
 TEST_F(RendererTest, DesignAreaStretchesOverViewportsOfAnyShape) {
-    struct Case { int w, h; } views[] = {{1280, 640}, {960, 1280}, {480, 320}};
+    struct Case {
+        int w, h;
+    } views[] = {{1280, 640}, {960, 1280}, {480, 320}};
     auto red = picture(480, 320, kRed);  // the upper-right quarter of the design area
     for (const auto& v : views) {
         stop();
@@ -145,13 +162,20 @@ TEST_F(RendererTest, SetViewportRestretchesAfterAResize) {
     ASSERT_TRUE(context_->resize(1280, 640));
     renderer_->setViewport(1280, 640);
     drawFrame();
-    EXPECT_TRUE(near(screenPixel(641, 10), kRed)) << "expected red right of the middle, got " << describe(screenPixel(641, 10));
-    EXPECT_TRUE(near(screenPixel(638, 10), kBlack)) << "expected black left of the middle, got " << describe(screenPixel(638, 10));
+    EXPECT_TRUE(near(screenPixel(641, 10), kRed))
+        << "expected red right of the middle, got " << describe(screenPixel(641, 10));
+    EXPECT_TRUE(near(screenPixel(638, 10), kBlack))
+        << "expected black left of the middle, got " << describe(screenPixel(638, 10));
 }
 
 TEST_F(RendererTest, ConsecutiveQuadsSharingStateBatchIntoOneDrawCall) {
     auto a = picture(4, 4, kRed, "a"), b = picture(4, 4, kGreen, "b");
-    struct Case { const char* what; const char* textures; int blendEvery; int drawCalls; } cases[] = {
+    struct Case {
+        const char* what;
+        const char* textures;
+        int blendEvery;
+        int drawCalls;
+    } cases[] = {
         {"one texture", "aaaaaaaaaa", 0, 1},
         {"two textures in runs", "aaaaabbbbb", 0, 2},
         {"alternating textures", "ababababab", 0, 10},
@@ -174,7 +198,8 @@ TEST_F(RendererTest, ConsecutiveQuadsSharingStateBatchIntoOneDrawCall) {
 TEST_F(RendererTest, SteadyFramesAllocateNothing) {
     if (!kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
     auto a = picture(4, 4, kRed, "a"), b = picture(4, 4, kGreen, "b");
-    for (int i = 0; i < 200; ++i) scene().addChild(spriteAt(i % 3 ? a.get() : b.get(), float(i % 40) * 20, float(i / 40) * 20));
+    for (int i = 0; i < 200; ++i)
+        scene().addChild(spriteAt(i % 3 ? a.get() : b.get(), float(i % 40) * 20, float(i / 40) * 20));
     drawFrame();
     drawFrame();  // warm: buffers and arrays have their size
     long before = g_allocations.load();
@@ -187,11 +212,13 @@ TEST_F(RendererTest, CustomCommandsRunInOrderBetweenQuads) {
     struct Probe : engine::Node {
         Color4B seen{};
         void draw(engine::RenderQueue& q, const engine::Affine&, float, engine::Color3B) override {
-            q.addCustom([](void* self) {
-                std::uint8_t px[4];
-                engine::readFramebuffer(960, 640, 5, 5, 1, 1, px);
-                static_cast<Probe*>(self)->seen = {px[0], px[1], px[2], px[3]};
-            }, this);
+            q.addCustom(
+                [](void* self) {
+                    std::uint8_t px[4];
+                    engine::readFramebuffer(960, 640, 5, 5, 1, 1, px);
+                    static_cast<Probe*>(self)->seen = {px[0], px[1], px[2], px[3]};
+                },
+                this);
         }
     };
     auto red = picture(10, 10, kRed), green = picture(10, 10, kGreen);
@@ -211,7 +238,10 @@ TEST_F(RendererTest, CustomCommandsRunInOrderBetweenQuads) {
 TEST_F(RendererTest, FadeDarkensTheWholeScreenByItsStrength) {
     auto white = picture(960, 640, {200, 200, 200, 255});
     scene().addChild(spriteAt(white.get(), 0, 0));
-    struct Case { float blackness; int expected; } cases[] = {{0.0f, 200}, {0.5f, 100}, {1.0f, 0}};
+    struct Case {
+        float blackness;
+        int expected;
+    } cases[] = {{0.0f, 200}, {0.5f, 100}, {1.0f, 0}};
     for (const auto& c : cases) {
         renderer_->beginFrame();
         engine::RenderQueue queue;
@@ -257,7 +287,8 @@ TEST_F(RendererTest, PicturesDrawAgainInANewContext) {
     start(960, 640);
     scene().addChild(spriteAt(red.get(), 0, 0));
     drawFrame();
-    EXPECT_TRUE(near(screenPixel(5, 5), kRed)) << "expected red in the new context, got " << describe(screenPixel(5, 5));
+    EXPECT_TRUE(near(screenPixel(5, 5), kRed))
+        << "expected red in the new context, got " << describe(screenPixel(5, 5));
 }
 
 TEST(GlContextTest, RefusesASecondContextAndBadSizes) {

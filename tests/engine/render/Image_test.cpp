@@ -153,20 +153,20 @@ TEST(DecodePng, PixelsComeOutAsStraightRgba8) {
         engine::Color4B expected;
     };
     const Case cases[] = {
-        {"basn0g01.png", 0, 0, {255, 255, 255, 255}},   // 1-bit grey
+        {"basn0g01.png", 0, 0, {255, 255, 255, 255}},  // 1-bit grey
         {"basn0g01.png", 31, 0, {0, 0, 0, 255}},
         {"basn0g02.png", 8, 0, {170, 170, 170, 255}},   // 2-bit grey 2 scales to 170
         {"basn0g04.png", 31, 0, {119, 119, 119, 255}},  // 4-bit grey 7 scales to 119
         {"basn0g16.png", 10, 5, {100, 100, 100, 255}},  // 16-bit grey 25600
         {"basn2c08.png", 7, 3, {255, 255, 152, 255}},
-        {"basn2c16.png", 15, 20, {132, 90, 33, 255}},   // 16-bit RGB 33825, 23254, 8456
-        {"basn3p02.png", 0, 0, {0, 0, 255, 255}},       // 2-bit palette
-        {"basn3p08.png", 0, 0, {1, 0, 0, 255}},         // 8-bit palette
+        {"basn2c16.png", 15, 20, {132, 90, 33, 255}},  // 16-bit RGB 33825, 23254, 8456
+        {"basn3p02.png", 0, 0, {0, 0, 255, 255}},      // 2-bit palette
+        {"basn3p08.png", 0, 0, {1, 0, 0, 255}},        // 8-bit palette
         {"basn3p08.png", 10, 20, {255, 255, 68, 255}},
-        {"basn4a08.png", 5, 5, {213, 213, 213, 41}},    // grey + alpha
-        {"basn6a16.png", 20, 10, {23, 255, 0, 165}},    // 16-bit RGBA 5957, 65535, 0, 42281
-        {"tbbn3p08.png", 0, 0, {255, 255, 255, 0}},     // palette entry made transparent by tRNS
-        {"tbbn3p08.png", 16, 16, {158, 158, 158, 255}}, // entry past the tRNS table stays opaque
+        {"basn4a08.png", 5, 5, {213, 213, 213, 41}},     // grey + alpha
+        {"basn6a16.png", 20, 10, {23, 255, 0, 165}},     // 16-bit RGBA 5957, 65535, 0, 42281
+        {"tbbn3p08.png", 0, 0, {255, 255, 255, 0}},      // palette entry made transparent by tRNS
+        {"tbbn3p08.png", 16, 16, {158, 158, 158, 255}},  // entry past the tRNS table stays opaque
         {"tm3n3p02.png", 0, 0, {0, 0, 255, 0}},
     };
     for (const Case& c : cases) {
@@ -187,7 +187,8 @@ TEST(DecodePng, SamePictureStoredDifferentlyDecodesIdentically) {
     for (const char* grid : {"0g16", "2c16"})
         for (const char* split : {"oi1n", "oi2n", "oi4n", "oi9n"})
             twins.emplace_back(std::string(split) + grid + ".png", std::string("basn") + grid + ".png");
-    for (const char* level : {"z03n2c08.png", "z06n2c08.png", "z09n2c08.png"}) twins.emplace_back(level, "z00n2c08.png");
+    for (const char* level : {"z03n2c08.png", "z06n2c08.png", "z09n2c08.png"})
+        twins.emplace_back(level, "z00n2c08.png");
     ASSERT_GE(twins.size(), 40u);
     for (const auto& [file, reference] : twins) {
         Image a = decodeSuite(file), b = decodeSuite(reference);

@@ -41,14 +41,17 @@ TEST_F(RenderTargetTest, DrawsASubtreeWithTheGivenTransformAndReadsItBack) {
     ASSERT_TRUE(target->readPixels(0, 0, 64, 32, px));
     target->end();
     ASSERT_EQ(px.size(), 64u * 32u * 4u);
-    struct Probe { int x, y; Color4B expected; } probes[] = {
+    struct Probe {
+        int x, y;
+        Color4B expected;
+    } probes[] = {
         {10, 20, {255, 0, 0, 255}}, {17, 23, {255, 0, 0, 255}},  // the 8×4 sprite, rows from the bottom
-        {9, 20, {0, 0, 255, 255}}, {18, 20, {0, 0, 255, 255}}, {10, 24, {0, 0, 255, 255}}, {10, 19, {0, 0, 255, 255}},
+        {9, 20, {0, 0, 255, 255}},  {18, 20, {0, 0, 255, 255}}, {10, 24, {0, 0, 255, 255}}, {10, 19, {0, 0, 255, 255}},
     };
     for (const Probe& p : probes) {
         Color4B got = at(px, 64, p.x, p.y);
-        EXPECT_TRUE(near(got, p.expected)) << "(" << p.x << ", " << p.y << "): expected " << describe(p.expected)
-                                           << ", got " << describe(got);
+        EXPECT_TRUE(near(got, p.expected))
+            << "(" << p.x << ", " << p.y << "): expected " << describe(p.expected) << ", got " << describe(got);
     }
 }
 
@@ -87,10 +90,12 @@ TEST_F(RenderTargetTest, CustomCommandMayDrawIntoATargetMidFrame) {
         RenderTarget* target = nullptr;
         engine::Node* content = nullptr;
         void draw(engine::RenderQueue& q, const engine::Affine&, float, engine::Color3B) override {
-            q.addCustom([](void* self) {
-                auto* p = static_cast<Painter*>(self);
-                p->target->drawNode(*p->content, engine::Affine::identity());
-            }, this);
+            q.addCustom(
+                [](void* self) {
+                    auto* p = static_cast<Painter*>(self);
+                    p->target->drawNode(*p->content, engine::Affine::identity());
+                },
+                this);
         }
     };
     engine::RefPtr<RenderTarget> target(RenderTarget::create(16, 16));
@@ -98,7 +103,8 @@ TEST_F(RenderTargetTest, CustomCommandMayDrawIntoATargetMidFrame) {
     auto red = picture(10, 10, {255, 0, 0, 255}), green = picture(10, 10, {0, 255, 0, 255});
     auto blue = picture(4, 4, {0, 0, 255, 255});
     engine::RefPtr<engine::Node> content(engine::Node::create());
-    for (float corner : {2.0f, 8.0f, 12.0f}) content->addChild(spriteAt(blue.get(), corner, corner));  // more quads than before it
+    for (float corner : {2.0f, 8.0f, 12.0f})
+        content->addChild(spriteAt(blue.get(), corner, corner));  // more quads than before it
     auto* painter = engine::make<Painter>();
     painter->target = target.get();
     painter->content = content.get();

@@ -44,7 +44,8 @@ protected:
 
 std::string fragmentShowing(const std::string& declaration, const std::string& colour) {
     return "precision mediump float;\nvarying vec4 v_color;\nvarying vec2 v_texCoord;\n"
-           "uniform sampler2D u_texture;\n" + declaration + "\nvoid main() { gl_FragColor = " + colour + "; }\n";
+           "uniform sampler2D u_texture;\n" +
+           declaration + "\nvoid main() { gl_FragColor = " + colour + "; }\n";
 }
 
 TEST_F(ShaderTest, EveryUniformKindReachesTheShader) {
@@ -56,11 +57,33 @@ TEST_F(ShaderTest, EveryUniformKindReachesTheShader) {
         void (*set)(ProgramState&, engine::Texture*);
         Color4B expected;
     } cases[] = {
-        {"float", "uniform float f;", "vec4(f, 0.0, 0.0, 1.0)", [](ProgramState& s, engine::Texture*) { s.setUniformFloat("f", 0.5f); }, {128, 0, 0, 255}},
-        {"vec2", "uniform vec2 v;", "vec4(v, 0.0, 1.0)", [](ProgramState& s, engine::Texture*) { s.setUniformVec2("v", {0.25f, 1.0f}); }, {64, 255, 0, 255}},
-        {"vec4", "uniform vec4 v;", "v", [](ProgramState& s, engine::Texture*) { s.setUniformVec4("v", 0, 1, 0.5f, 1); }, {0, 255, 128, 255}},
-        {"int", "uniform int i;", "vec4(float(i) / 255.0, 0.0, 0.0, 1.0)", [](ProgramState& s, engine::Texture*) { s.setUniformInt("i", 200); }, {200, 0, 0, 255}},
-        {"sampler", "uniform sampler2D other;", "texture2D(other, v_texCoord)", [](ProgramState& s, engine::Texture* t) { s.setUniformSampler("other", 1, t); }, {0, 0, 255, 255}},
+        {"float",
+         "uniform float f;",
+         "vec4(f, 0.0, 0.0, 1.0)",
+         [](ProgramState& s, engine::Texture*) { s.setUniformFloat("f", 0.5f); },
+         {128, 0, 0, 255}},
+        {"vec2",
+         "uniform vec2 v;",
+         "vec4(v, 0.0, 1.0)",
+         [](ProgramState& s, engine::Texture*) {
+             s.setUniformVec2("v", {0.25f, 1.0f});
+         },
+         {64, 255, 0, 255}},
+        {"vec4",
+         "uniform vec4 v;",
+         "v",
+         [](ProgramState& s, engine::Texture*) { s.setUniformVec4("v", 0, 1, 0.5f, 1); },
+         {0, 255, 128, 255}},
+        {"int",
+         "uniform int i;",
+         "vec4(float(i) / 255.0, 0.0, 0.0, 1.0)",
+         [](ProgramState& s, engine::Texture*) { s.setUniformInt("i", 200); },
+         {200, 0, 0, 255}},
+        {"sampler",
+         "uniform sampler2D other;",
+         "texture2D(other, v_texCoord)",
+         [](ProgramState& s, engine::Texture* t) { s.setUniformSampler("other", 1, t); },
+         {0, 0, 255, 255}},
     };
     for (const auto& c : cases) {
         auto* program = ShaderProgram::create(ShaderProgram::standardVertexSource(true),
@@ -68,7 +91,8 @@ TEST_F(ShaderTest, EveryUniformKindReachesTheShader) {
         auto* state = ProgramState::create(program);
         c.set(*state, second.get());
         Color4B got = drawWith(state, white.get());
-        EXPECT_TRUE(near(got, c.expected)) << c.what << ": expected " << describe(c.expected) << ", got " << describe(got);
+        EXPECT_TRUE(near(got, c.expected))
+            << c.what << ": expected " << describe(c.expected) << ", got " << describe(got);
     }
     EXPECT_EQ(warnings(""), 0);
 }
@@ -83,25 +107,45 @@ TEST_F(ShaderTest, ProgramWithoutProjectionDrawsWhereTheStandardOneDoes) {
         scene().addChild(s);
         drawFrame();
         const char* which = state ? "without projection" : "standard";
-        EXPECT_TRUE(near(screenPixel(705, 505), {255, 0, 0, 255})) << which << ": got " << describe(screenPixel(705, 505));
-        EXPECT_TRUE(near(screenPixel(695, 505), {0, 0, 0, 255})) << which << ": got " << describe(screenPixel(695, 505));
+        EXPECT_TRUE(near(screenPixel(705, 505), {255, 0, 0, 255}))
+            << which << ": got " << describe(screenPixel(705, 505));
+        EXPECT_TRUE(near(screenPixel(695, 505), {0, 0, 0, 255}))
+            << which << ": got " << describe(screenPixel(695, 505));
     }
 }
 
 TEST_F(ShaderTest, BrokenOrMissingShaderDrawsWithTheStandardProgram) {
     auto picture1 = picture(8, 8, {10, 200, 30, 255});
     Color4B standard = drawWith(nullptr, picture1.get());
-    struct Case { const char* what; ShaderProgram* (*make)(); } cases[] = {
-        {"fragment does not compile", [] { return ShaderProgram::create(ShaderProgram::standardVertexSource(true), "void main() { oops }", "broken-fragment"); }},
-        {"vertex does not compile", [] { return ShaderProgram::create("attribute nonsense;", ShaderProgram::standardFragmentSource(), "broken-vertex"); }},
-        {"stages do not link", [] { return ShaderProgram::create(ShaderProgram::standardVertexSource(true), "precision mediump float; varying vec3 v_unknown; void main() { gl_FragColor = vec4(v_unknown, 1.0); }", "broken-link"); }},
+    struct Case {
+        const char* what;
+        ShaderProgram* (*make)();
+    } cases[] = {
+        {"fragment does not compile",
+         [] {
+             return ShaderProgram::create(ShaderProgram::standardVertexSource(true), "void main() { oops }",
+                                          "broken-fragment");
+         }},
+        {"vertex does not compile",
+         [] {
+             return ShaderProgram::create("attribute nonsense;", ShaderProgram::standardFragmentSource(),
+                                          "broken-vertex");
+         }},
+        {"stages do not link",
+         [] {
+             return ShaderProgram::create(ShaderProgram::standardVertexSource(true),
+                                          "precision mediump float; varying vec3 v_unknown; void main() { gl_FragColor "
+                                          "= vec4(v_unknown, 1.0); }",
+                                          "broken-link");
+         }},
         {"file missing", [] { return ShaderProgram::createFromFiles("shader/NoSuch.vsh", "shader/NoSuch.fsh"); }},
     };
     for (const auto& c : cases) {
         engine::Trace::instance().clear();
         auto* state = ProgramState::create(c.make());
         Color4B got = drawWith(state, picture1.get());
-        EXPECT_TRUE(near(got, standard)) << c.what << ": expected the standard " << describe(standard) << ", got " << describe(got);
+        EXPECT_TRUE(near(got, standard)) << c.what << ": expected the standard " << describe(standard) << ", got "
+                                         << describe(got);
         EXPECT_EQ(warnings(""), 1) << c.what << ": one warn";
         drawFrame();
         EXPECT_EQ(warnings(""), 1) << c.what << ": warned once, not every frame";

@@ -22,8 +22,10 @@ public:
         if (const char* v = std::getenv(name)) old_ = v;
     }
     ~EnvGuard() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
     void unset() { ::unsetenv(name_); }
@@ -125,7 +127,8 @@ TEST_F(FileUtilsTest, NamesThatClimbOutOfTheRootsAreRefusedAndLogged) {
         EXPECT_TRUE(logged(name)) << "the refusal must name what was refused";
     }
     EXPECT_EQ(files().fullPath(folder.path("assets/../secret.txt")), "") << "also in an absolute name";
-    EXPECT_EQ(files().fullPath(std::string("images/a.txt\0/../../secret.txt", 31)), "") << "a NUL byte must not cut the name";
+    EXPECT_EQ(files().fullPath(std::string("images/a.txt\0/../../secret.txt", 31)), "")
+        << "a NUL byte must not cut the name";
     EXPECT_EQ(readBytes(files().fullPath("..hidden")), "..hidden") << "a name merely starting with dots is fine";
 }
 
@@ -178,8 +181,10 @@ TEST_F(FileUtilsTest, DefaultWritablePathFollowsXdgThenHome) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.xdgValue) xdg.set(*c.xdgValue);
-        else xdg.unset();
+        if (c.xdgValue)
+            xdg.set(*c.xdgValue);
+        else
+            xdg.unset();
         files().reset();
         EXPECT_EQ(files().writablePath(), c.expected);
         EXPECT_TRUE(fs::is_directory(c.expected)) << "the default folder must exist once asked for";

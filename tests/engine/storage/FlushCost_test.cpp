@@ -91,7 +91,8 @@ TEST(SettingsReadCost, ReadsWithLiteralKeysAllocateNothing) {
 
 TEST(FileLookupCost, FindingANameInTheLastSearchPathAllocatesOnlyTheAnswer) {
     storage_test::TempFolder folder;
-    for (const char* sub : {"Armatures", "misc", "scenes", "sounds"}) std::filesystem::create_directories(folder.path(sub));
+    for (const char* sub : {"Armatures", "misc", "scenes", "sounds"})
+        std::filesystem::create_directories(folder.path(sub));
     std::ofstream(folder.path("sounds/a-long-sound-name.mp3")) << "x";
     engine::FileUtils& files = engine::FileUtils::instance();
     files.reset();

@@ -27,9 +27,15 @@ void fill(int generation) {
     for (int i = 0; i < kKeys; ++i) {
         std::string key = "key_" + std::to_string(i);
         switch ((i + generation) % 3) {
-            case 0: s.setBool(key, generation == 0); break;
-            case 1: s.setInt(key, generation == 0 ? i : -i - 1000); break;
-            default: s.setString(key, std::string(static_cast<std::size_t>(i % 40), generation == 0 ? 'a' : 'b')); break;
+            case 0:
+                s.setBool(key, generation == 0);
+                break;
+            case 1:
+                s.setInt(key, generation == 0 ? i : -i - 1000);
+                break;
+            default:
+                s.setString(key, std::string(static_cast<std::size_t>(i % 40), generation == 0 ? 'a' : 'b'));
+                break;
         }
     }
 }

@@ -99,9 +99,15 @@ std::vector<Stored> awkwardValues() {
 
 void storeValue(const Stored& s) {
     switch (s.value.type()) {
-        case engine::Value::Type::Bool: Settings::instance().setBool(s.key, s.value.asBool()); break;
-        case engine::Value::Type::Int: Settings::instance().setInt(s.key, static_cast<int>(s.value.asInt())); break;
-        default: Settings::instance().setString(s.key, s.value.asString()); break;
+        case engine::Value::Type::Bool:
+            Settings::instance().setBool(s.key, s.value.asBool());
+            break;
+        case engine::Value::Type::Int:
+            Settings::instance().setInt(s.key, static_cast<int>(s.value.asInt()));
+            break;
+        default:
+            Settings::instance().setString(s.key, s.value.asString());
+            break;
     }
 }
 
@@ -115,7 +121,9 @@ void expectStored(const Stored& s) {
         case engine::Value::Type::Int:
             EXPECT_EQ(Settings::instance().getInt(s.key, 12345), s.value.asInt());
             break;
-        default: EXPECT_EQ(Settings::instance().getString(s.key, "fallback"), s.value.asString()); break;
+        default:
+            EXPECT_EQ(Settings::instance().getString(s.key, "fallback"), s.value.asString());
+            break;
     }
 }
 
@@ -125,8 +133,10 @@ TEST_F(SettingsTest, ValuesSurviveAReopenAfterFlushOrClose) {
         std::filesystem::remove(file);
         ASSERT_TRUE(store().open(file));
         for (const Stored& s : awkwardValues()) storeValue(s);
-        if (viaClose) store().close();
-        else ASSERT_TRUE(store().flush());
+        if (viaClose)
+            store().close();
+        else
+            ASSERT_TRUE(store().flush());
         ASSERT_TRUE(reopen()) << "the file just written must load";
         EXPECT_EQ(store().size(), awkwardValues().size());
         for (const Stored& s : awkwardValues()) expectStored(s);
@@ -166,8 +176,11 @@ TEST_F(SettingsTest, EveryWriteIsTracedAlsoWhenTheValueDoesNotChange) {
         engine::Value value;
     };
     const std::vector<Expected> expected = {
-        {"level", "int", 2}, {"level", "int", 2}, {"sound", "bool", false},
-        {"sound", "bool", false}, {"name", "string", std::string()},
+        {"level", "int", 2},
+        {"level", "int", 2},
+        {"sound", "bool", false},
+        {"sound", "bool", false},
+        {"name", "string", std::string()},
     };
     std::vector<engine::TraceEvent> events = eventsOf("setting");
     ASSERT_EQ(events.size(), expected.size()) << "expected one `setting` event per write";
@@ -225,7 +238,8 @@ std::vector<CorruptCase> corruptFiles() {
         {"an int written as a string", R"({"level": {"type": "int", "value": "4"}})"},
         {"a bool written as a number", R"({"sound": {"type": "bool", "value": 1}})"},
         {"an int out of range", R"({"level": {"type": "int", "value": 4294967296}})"},
-        {"a good entry beside a bad one", R"({"ok": {"type": "int", "value": 1}, "bad": {"type": "string", "value": 2}})"},
+        {"a good entry beside a bad one",
+         R"({"ok": {"type": "int", "value": 1}, "bad": {"type": "string", "value": 2}})"},
         {"a key given twice", R"({"a": {"type": "int", "value": 1}, "a": {"type": "int", "value": 2}})"},
         {"trailing garbage", kGood + " }"},
     };
