@@ -99,7 +99,8 @@ void Trace::emit(std::string_view ev, const ValueMap& fields) {
 void Trace::write(std::string_view ev, const Field* begin, const Field* end, ValueMap fields) {
     TraceEvent event{time_, frame_, std::string(ev), std::move(fields), {}};
     json_t* line = json_object();
-    json_object_set_new(line, "t", json_real(static_cast<double>(time_ / 1000) / 1000.0));
+    const Micros milliseconds = time_ / 1000;  // "t" has 3 decimals: whole milliseconds
+    json_object_set_new(line, "t", json_real(static_cast<double>(milliseconds) / 1000.0));
     json_object_set_new(line, "frame", json_integer(static_cast<json_int_t>(frame_)));
     json_object_set_new(line, "ev", json_stringn(event.ev.data(), event.ev.size()));
     for (const Field* f = begin; f != end; ++f) json_object_set_new(line, f->first, toJson(f->second));

@@ -19,7 +19,6 @@ namespace {
 using engine::AudioEngine;
 using engine::EffectParams;
 using engine::Trace;
-using engine::Value;
 using engine::ValueMap;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -225,7 +225,8 @@ TEST(ParticleConfig, UnusableEmbeddedTextureFallsBackToTheFileThenToADot) {
     std::vector<std::uint8_t> truncated(gzipped.begin(), gzipped.begin() + static_cast<long>(gzipped.size() / 2));
     std::vector<std::uint8_t> corrupted = gzipped;
     corrupted[corrupted.size() / 2] ^= 0xff;
-    const std::string gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+    static const char kGif[] = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+    const std::string gif(kGif, sizeof kGif - 1);  // the whole header, NUL bytes included
     const std::pair<const char*, std::string> damaged[] = {
         {"not base64", "@@@@ not base64 ####"},
         {"truncated gzip", fixture::base64(truncated)},

@@ -273,7 +273,7 @@ TEST(ParticleEmitter, DegenerateConfigsStayQuietAndInactive) {
     EXPECT_FALSE(empty.isActive());
     EXPECT_FALSE(empty.texture().empty()) << "even an empty emitter has something to draw with";
 
-    for (ParticleConfig c : {still(0, 1.0f), still(10, 0.0f), still(10, -3.0f)}) {
+    for (const ParticleConfig& c : {still(0, 1.0f), still(10, 0.0f), still(10, -3.0f)}) {
         ParticleEmitter e(c);
         run(e, 1'000'000);
         EXPECT_FALSE(e.isActive()) << c.maxParticles << " particles living " << c.lifespan << " s";

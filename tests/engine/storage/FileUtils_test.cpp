@@ -127,7 +127,7 @@ TEST_F(FileUtilsTest, NamesThatClimbOutOfTheRootsAreRefusedAndLogged) {
         EXPECT_TRUE(logged(name)) << "the refusal must name what was refused";
     }
     EXPECT_EQ(files().fullPath(folder.path("assets/../secret.txt")), "") << "also in an absolute name";
-    EXPECT_EQ(files().fullPath(std::string("images/a.txt\0/../../secret.txt", 31)), "")
+    EXPECT_EQ(files().fullPath(std::string("images/a.txt\0/../../secret.txt", 30)), "")
         << "a NUL byte must not cut the name";
     EXPECT_EQ(readBytes(files().fullPath("..hidden")), "..hidden") << "a name merely starting with dots is fine";
 }
