@@ -51,7 +51,9 @@ struct LevelLayout {
     bool homeToTitle = false;        // home leads to the title scene instead of the level map
     bool interstitial = true;        // the ad-loading overlay starts over the scene while it is built
     FxSet fx = kAllSevenFx;          // the shared particle systems built
-    bool tapEffects = true;          // the touch head fires the tap burst and the finger trail
+    // The touch handlers fire the tap burst and the finger trail, which follows the finger and stops
+    // when it lifts. false: none of it (the move trail is then left to the level's own flights).
+    bool tapEffects = true;
     Fx fingerTrail = Fx::StarTrail;  // the system that follows the finger
 };
 

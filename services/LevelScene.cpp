@@ -276,14 +276,17 @@ bool LevelScene::touchHead(const TouchPoint& at) {
     return true;
 }
 
+// A row without tap effects has no finger trail: its move trail belongs to the item flights, which
+// a finger moving or lifting must not drag or cut short.
 void LevelScene::onTouchMoved(const engine::Touch& touch) {
     TouchPoint at = touchPoint(touch);
-    if (engine::ParticleSystem* trail = particle(layout_->fingerTrail)) trail->setPosition(at.layer);
+    engine::ParticleSystem* trail = layout_->tapEffects ? particle(layout_->fingerTrail) : nullptr;
+    if (trail) trail->setPosition(at.layer);
     levelTouchMoved(at);
 }
 
 void LevelScene::onTouchEnded(const engine::Touch& touch) {
-    stop(layout_->fingerTrail);
+    if (layout_->tapEffects) stop(layout_->fingerTrail);
     levelTouchEnded(touchPoint(touch));
 }
 

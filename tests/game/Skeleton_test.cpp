@@ -239,6 +239,38 @@ TEST_F(SkeletonTest, EveryAcceptedTouchFiresTheBurstAndTheTrailFollowsTheFingerI
         << "expected only the star trail to follow the finger in a level";
 }
 
+TEST_F(SkeletonTest, OnlyTheRowsFingerTrailFollowsTheFingerAndAFlightsTrailIsLeftAlone) {
+    struct Row {
+        int row;
+        bool hasTrail;
+        Fx trail;
+    };
+    // Shopping and the item-grid levels have no finger trail; their move trail travels with items.
+    const Row rows[] = {{0, true, Fx::MoveTrail}, {1, true, Fx::StarTrail}, {4, false, Fx::MoveTrail},
+                        {8, false, Fx::MoveTrail}, {9, false, Fx::MoveTrail}, {10, true, Fx::StarTrail}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("row " + std::to_string(r.row));
+        director().reset();
+        start(RowScene::createScene(r.row));
+        auto* scene = runningLayer<RowScene>();
+        ASSERT_NE(scene, nullptr);
+        const Vec2 flightStart{100, 100};
+        if (!r.hasTrail) scene->fire(Fx::MoveTrail, flightStart);  // as an item flight starts it
+        touchDown({500, 300});
+        touchMove({520, 310});
+        touchUp({520, 310});
+        engine::ParticleSystem* trail = scene->particle(r.trail);
+        ASSERT_NE(trail, nullptr);
+        if (r.hasTrail) {
+            EXPECT_EQ(trail->position(), scene->toNodeSpace({520, 310})) << "expected the trail to follow the finger";
+            EXPECT_FALSE(trail->emitter().isEmitting()) << "expected the trail stopped when the finger lifts";
+        } else {
+            EXPECT_EQ(trail->position(), flightStart) << "expected the flight's trail not dragged by the finger";
+            EXPECT_TRUE(trail->emitter().isEmitting()) << "expected the flight's trail not cut short by the finger";
+        }
+    }
+}
+
 TEST_F(SkeletonTest, HomeWorksInTheMiddleOfALevelAnimation) {
     TestLevel* level = startTestLevel();
     run(2.0);  // two seconds into the level's five-second animation
