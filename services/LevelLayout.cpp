@@ -49,7 +49,7 @@ constexpr std::array<LevelLayout, 11> kRows = {{
      .fx = kItemGridFx, .tapEffects = false},
     {.className = "GamePlaySceneParty", .number = 10, .sceneFile = "party.csb",
      .sound = {140, 540}, .next = {900, 60}, .nextLook = NextLook::ScaledToZero,
-     .nextStores = 1, .nextLevel = 10, .hintFile = "indication_0.csb",
+     .nextStores = 1, .nextLevel = 10, .hintFile = "indication_0.csb", .overlayLevel = 10,
      .homeRestartsMusic = true},
 }};
 

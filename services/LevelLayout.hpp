@@ -43,7 +43,7 @@ struct LevelLayout {
     int nextStores = 1;            // "cLevel" written by the next button
     int nextLevel = 0;             // the level the next button starts; 0 is the level map
     const char* hintFile = nullptr;  // the hint hand's timeline; null: no hint hand
-    int overlayLevel = 0;          // the number the end-of-level overlay gets; 0: the level ends its own way
+    int overlayLevel = 0;          // the number the end-of-level overlay gets; 0: the level ends without it
 
     // --- the other departures the scenes state ---
     bool homeRestartsMusic = false;  // home starts "bg.mp3" again

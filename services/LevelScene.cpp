@@ -457,7 +457,10 @@ LevelUp* LevelScene::endWithOverlay() {
     playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
     engine::WeakRef<LevelUp> shown(overlay);
     runAction(engine::sequence({engine::callFunc([this] { fire(Fx::ArrivalBurst); }), engine::callFunc([shown] {
-                                    if (LevelUp* o = shown.get()) o->showLevelEnd();
+                                    LevelUp* o = shown.get();
+                                    if (!o) return;
+                                    if (o->levelNumber() == LevelUp::kLastLevel) o->showGameEnd();
+                                    else o->showLevelEnd();
                                 })}));
     return overlay;
 }

@@ -82,7 +82,8 @@ public:
     // follows on a later frame.
     void takePhoto();
     void onScreenShot(bool succeeded, const std::string& file);
-    // The end of a level with the overlay (number from the row); returns the overlay.
+    // The end of a level with the overlay (number from the row; the day's-end celebration for the
+    // last level); returns the overlay.
     LevelUp* endWithOverlay();
     // Home and next, as the touch head does them.
     void goHome();

@@ -376,4 +376,24 @@ TEST_F(SkeletonTest, TheEndOfALevelHidesItsButtonsAndShowsTheOverlay) {
     EXPECT_TRUE(level->particle(Fx::ArrivalBurst)->emitter().isEmitting());
 }
 
+// The overlay's number is what its home, replay and next store, and what tells the host's autoplay
+// that a level ends with the overlay; the last level's is the day's end.
+TEST_F(SkeletonTest, EachLevelWithTheOverlayHandsItItsNumberAndTheLastLevelTheDaysEnd) {
+    struct Row {
+        int row;
+        int number;
+        const char* celebration;
+    };
+    for (Row r : {Row{1, 1, "inComingSE"}, Row{4, 4, "inComingSE"}, Row{7, 7, "inComingSE"}, Row{10, 10, "inComingGE"}}) {
+        SCOPED_TRACE("row " + std::to_string(r.row));
+        director().reset();
+        start(RowScene::createScene(r.row));
+        LevelUp* overlay = runningLayer<RowScene>()->endWithOverlay();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->levelNumber(), r.number);
+        step(2);
+        EXPECT_EQ(overlay->panelTimeline()->currentAnimation(), r.celebration);
+    }
+}
+
 }  // namespace
