@@ -35,6 +35,7 @@ constexpr std::array<LevelLayout, 11> kRows = {{
     {.className = "GamePlaySceneCakeMaking", .number = 6, .sceneFile = "cakeMaking.csb",
      .nextStores = 1, .nextLevel = 7, .hintFile = "indication_0.csb", .overlayLevel = 6,
      .homeRestartsMusic = true, .nextRestartsMusic = true},
+    // Next does the same clean-up as home, music included.
     {.className = "GamePlaySceneSpa", .number = 7, .sceneFile = "spa.csb",
      .sound = {60, 460}, .next = {900, 60},
      .nextStores = 1, .nextLevel = 8, .hintFile = "indication_0.csb", .overlayLevel = 7,
@@ -47,6 +48,7 @@ constexpr std::array<LevelLayout, 11> kRows = {{
      .capture = {810, 540},
      .nextStores = 8, .nextLevel = 10,
      .fx = kItemGridFx, .tapEffects = false},
+    // Only home starts the music again; next (at scale 0 all level) stores 1 and restarts the party.
     {.className = "GamePlaySceneParty", .number = 10, .sceneFile = "party.csb",
      .sound = {140, 540}, .next = {900, 60}, .nextLook = NextLook::ScaledToZero,
      .nextStores = 1, .nextLevel = 10, .hintFile = "indication_0.csb", .overlayLevel = 10,
