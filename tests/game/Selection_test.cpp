@@ -36,6 +36,8 @@ TEST_F(SelectionTest, ThePointerStandsOnTheHutOfTheStoredLevelAfterEveryWayOntoT
         std::function<void(SelectionTest&)> before;  // ends on the way onto the map
         std::string pointer;
     };
+    // Stored before each way in (but a fresh install), so a way that stores nothing shows.
+    const int storedBefore = 7;
     auto overlayHome = [](int level) {
         return [level](SelectionTest& t) {
             engine::Scene* scene = engine::Scene::create("Level");
@@ -57,7 +59,7 @@ TEST_F(SelectionTest, ThePointerStandsOnTheHutOfTheStoredLevelAfterEveryWayOntoT
     };
     const std::vector<Row> rows = {
         {"fresh install", [](SelectionTest& t) { t.start(createMapScene()); }, "point1"},
-        {"from the title", [](SelectionTest& t) {
+        {"from the title, which starts the day again", [](SelectionTest& t) {
              t.start(createTitleScene());
              t.director().replaceScene(createMapScene(), 0);
          }, "point1"},
@@ -71,6 +73,15 @@ TEST_F(SelectionTest, ThePointerStandsOnTheHutOfTheStoredLevelAfterEveryWayOntoT
         {"overlay home after level 4", overlayHome(4), "point5"},
         {"overlay home after level 9", overlayHome(9), "point10"},
         {"overlay home after level 10", overlayHome(10), "point1"},
+        {"the day's end asked for a level after the last", [](SelectionTest& t) {
+             engine::Scene* scene = engine::Scene::create("Level");
+             engine::Layer* layer = engine::Layer::create();
+             scene->addChild(layer);
+             t.start(scene);
+             LevelUp* o = LevelUp::createLevelUp(nullptr, layer, 10);
+             layer->addChild(o, 20);
+             o->runSceneNumber(11);
+         }, "point1"},
         {"a stored level that is no hut", stored(42), "point1"},
         {"a negative stored level", stored(-3), "point1"},
     };
@@ -80,6 +91,7 @@ TEST_F(SelectionTest, ThePointerStandsOnTheHutOfTheStoredLevelAfterEveryWayOntoT
         director().reset();
         settings().reset();  // a fresh install: an empty store in a new file
         settings().open((dataFolder() / ("settings-" + std::to_string(i) + ".json")).string());
+        if (i > 0) settings().setInt("cLevel", storedBefore);
         r.before(*this);
         GamePlaySceneSelection* map = backOnTheMap();
         ASSERT_NE(map, nullptr);

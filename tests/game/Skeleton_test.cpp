@@ -284,7 +284,7 @@ TEST_F(SkeletonTest, HomeWorksInTheMiddleOfALevelAnimation) {
 }
 
 TEST_F(SkeletonTest, ButtonsReactWhereTheyShowWhileABannerSquashesTheLayer) {
-    for (const char* button : {"home", "next"}) {
+    for (std::string button : {"home", "next", "capture"}) {
         SCOPED_TRACE(button);
         director().reset();
         record = {};
@@ -294,17 +294,29 @@ TEST_F(SkeletonTest, ButtonsReactWhereTheyShowWhileABannerSquashesTheLayer) {
         level->setSceneScale(level);
         ASSERT_FLOAT_EQ(level->scaleY(), 0.8f);
         EXPECT_FLOAT_EQ(level->toWorldSpace({0, 640}).y, 512.0f) << "expected the black band to start below the banner";
-        engine::Node* target = std::string(button) == "home" ? level->homeButton() : level->nextButton();
+        engine::Node* target = button == "home" ? level->homeButton()
+                               : button == "next" ? level->nextButton()
+                                                  : level->captureButton();
+        if (button == "capture") {  // shown, as the levels with photos show it
+            target->setVisible(true);
+            target->setScale(1);
+        }
         Vec2 unsquashed = target->position();
         Vec2 shown = onScreen(target);
         ASSERT_NE(shown, unsquashed);
         std::size_t from = mark();
-        tap(unsquashed);
-        run(0.6);
-        EXPECT_EQ(runningScene(), "TestLevel") << "expected no hit where the button is not shown";
+        if (button != "capture") {  // the capture's unsquashed place shows the home button
+            tap(unsquashed);
+            run(0.6);
+            EXPECT_EQ(runningScene(), "TestLevel") << "expected no hit where the button is not shown";
+        }
         tap(shown);
+        if (button == "capture") {
+            EXPECT_TRUE(played("sounds/camera.mp3", from)) << "expected a tap at the capture's visual centre to hit it";
+            continue;
+        }
         run(0.6);
-        std::string expected = std::string(button) == "home" ? "GamePlaySceneSelection" : nextSceneOf(3);
+        std::string expected = button == "home" ? "GamePlaySceneSelection" : nextSceneOf(3);
         ASSERT_FALSE(scenesSince(from).empty()) << "expected a tap at the button's visual centre to hit it";
         EXPECT_EQ(scenesSince(from).front(), expected);
     }
