@@ -137,6 +137,14 @@ TEST_F(SnapShotTest, ASecondCaptureIsShownAsTheNewPictureNotTheOldOne) {
     EXPECT_EQ(redOf(photo), 0) << "expected the new, blue picture";
     EXPECT_EQ(photo->texture()->width(), 1920);
     expectDesignArea(photo->boundingBox());
+
+    // The same holds for the level's photo frame, which a level that stays after its photo fills again.
+    director().reset();
+    PhotoLevel* level = startLevel();
+    level->onScreenShot(true, writePhoto(480, 320, 250, 0, 0));
+    ASSERT_EQ(redOf(level->photoSprite()), 250);
+    level->onScreenShot(true, writePhoto(480, 320, 0, 0, 250));
+    EXPECT_EQ(redOf(level->photoSprite()), 0) << "expected the frame to show the second photo, not the first";
 }
 
 TEST_F(SnapShotTest, HomeLeadsToTheTitleOnceEvenWhenTappedTwice) {
