@@ -12,7 +12,8 @@ constexpr FxSet kNoStarTrail = kAllSevenFx & ~fxBit(Fx::StarTrail);
 constexpr FxSet kItemGridFx = fxBit(Fx::TapBurst) | fxBit(Fx::MoveTrail);
 constexpr FxSet kShoppingFx = fxBit(Fx::TapBurst) | fxBit(Fx::MoveTrail) | fxBit(Fx::ArrivalBurst);
 
-// Row 0 is the level map; rows 1 … 10 are the levels.
+// Row 0 is the level map; rows 1 … 10 are the levels. Laid out by hand to read as a table.
+// clang-format off
 constexpr std::array<LevelLayout, 11> kRows = {{
     {.className = "GamePlaySceneSelection", .number = 0, .sceneFile = "selection.csb",
      .home = {60, 140}, .sound = {60, 60}, .soundOnEnter = false, .nextLook = NextLook::Hidden,
@@ -54,18 +55,26 @@ constexpr std::array<LevelLayout, 11> kRows = {{
      .nextStores = 1, .nextLevel = 10, .hintFile = "indication_0.csb", .overlayLevel = 10,
      .homeRestartsMusic = true},
 }};
+// clang-format on
 
 }  // namespace
 
 const char* fxFile(Fx fx) {
     switch (fx) {
-        case Fx::MoveTrail: return "particles/moveParticle.plist";
-        case Fx::StarTrail: return "particles/effect_touxiang_star.plist";
-        case Fx::ArrivalBurst: return "particles/endScene.plist";
-        case Fx::StepBurst: return "particles/sceneEndMini.plist";
-        case Fx::TapBurst: return "particles/click.plist";
-        case Fx::HeartRain: return "particles/heartFall.plist";
-        case Fx::ChangeBurst: return "particles/change.plist";
+        case Fx::MoveTrail:
+            return "particles/moveParticle.plist";
+        case Fx::StarTrail:
+            return "particles/effect_touxiang_star.plist";
+        case Fx::ArrivalBurst:
+            return "particles/endScene.plist";
+        case Fx::StepBurst:
+            return "particles/sceneEndMini.plist";
+        case Fx::TapBurst:
+            return "particles/click.plist";
+        case Fx::HeartRain:
+            return "particles/heartFall.plist";
+        case Fx::ChangeBurst:
+            return "particles/change.plist";
     }
     return "";
 }

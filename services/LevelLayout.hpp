@@ -28,22 +28,22 @@ enum class NextLook : std::uint8_t {
 
 // Defaults are the standard level; a row states only where its scene departs from them.
 struct LevelLayout {
-    const char* className = "";    // the class name, which the trace uses for the scene
-    int number = 0;                // 1 … 10; 0 is the level map
-    const char* sceneFile = "";    // the main scene file (sceneRoot and its two timelines)
+    const char* className = "";  // the class name, which the trace uses for the scene
+    int number = 0;              // 1 … 10; 0 is the level map
+    const char* sceneFile = "";  // the main scene file (sceneRoot and its two timelines)
 
     // --- the departures table ---
     engine::Vec2 home{60, 540};
-    bool hasCapture = true;        // false: no capture button and no photo frame
+    bool hasCapture = true;  // false: no capture button and no photo frame
     engine::Vec2 capture{60, 460};
     engine::Vec2 sound{150, 540};
-    bool soundOnEnter = true;      // false: the scene adds the sound button itself, later
+    bool soundOnEnter = true;  // false: the scene adds the sound button itself, later
     engine::Vec2 next{900, 540};
     NextLook nextLook = NextLook::Shown;
-    int nextStores = 1;            // "cLevel" written by the next button
-    int nextLevel = 0;             // the level the next button starts; 0 is the level map
+    int nextStores = 1;              // "cLevel" written by the next button
+    int nextLevel = 0;               // the level the next button starts; 0 is the level map
     const char* hintFile = nullptr;  // the hint hand's timeline; null: no hint hand
-    int overlayLevel = 0;          // the number the end-of-level overlay gets; 0: the level ends without it
+    int overlayLevel = 0;            // the number the end-of-level overlay gets; 0: the level ends without it
 
     // --- the other departures the scenes state ---
     bool homeRestartsMusic = false;  // home starts "bg.mp3" again

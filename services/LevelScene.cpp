@@ -51,8 +51,9 @@ bool LevelScene::init() {
     if (buildCommon() && buildLevel()) return true;
     // Nothing may keep a half-built scene alive: its actions and listeners go with it.
     cleanup();
-    for (engine::Node* held : {static_cast<engine::Node*>(sceneRoot_.get()), static_cast<engine::Node*>(homeButton_.get()),
-                               static_cast<engine::Node*>(nextButton_.get()), captureButton_.get()})
+    for (engine::Node* held :
+         {static_cast<engine::Node*>(sceneRoot_.get()), static_cast<engine::Node*>(homeButton_.get()),
+          static_cast<engine::Node*>(nextButton_.get()), captureButton_.get()})
         if (held) held->cleanup();
     waitingForStage_.clear();
     dispatcher().removeListenersOf(this);
@@ -97,7 +98,8 @@ bool LevelScene::buildCommon() {
 void LevelScene::buildParticles() {
     for (int i = 0; i < kFxCount; ++i) {
         Fx fx = static_cast<Fx>(i);
-        if (layout_->fx & fxBit(fx)) particles_[static_cast<std::size_t>(i)] = engine::ParticleSystem::create(fxFile(fx));
+        if (layout_->fx & fxBit(fx))
+            particles_[static_cast<std::size_t>(i)] = engine::ParticleSystem::create(fxFile(fx));
     }
 }
 
@@ -132,8 +134,9 @@ void LevelScene::findCommonNodes() {
     touchLoc_ = findOptionalNode("touchLoc");
     dumy_ = findOptionalNode("dumy");
     const char* hintFile = layout_->hintFile;
-    hintTimeline_ = hintFile ? engine::Timeline::load(hintFile)
-                             : engine::make<engine::Timeline>(std::make_shared<const engine::scenefile::SceneFileData>());
+    hintTimeline_ = hintFile
+                        ? engine::Timeline::load(hintFile)
+                        : engine::make<engine::Timeline>(std::make_shared<const engine::scenefile::SceneFileData>());
     if (!hintFile) return;
     hintHand_ = findNode("indication");
     startWhenOnStage(hintHand_, hintTimeline_.get());
@@ -162,8 +165,10 @@ engine::Timeline* LevelScene::runTimeline(engine::Node* node, const std::string&
 // Until then the timeline takes play() and gotoFrameAndPause() all the same.
 void LevelScene::startWhenOnStage(engine::Node* node, engine::Action* action) {
     if (!node || !action) return;
-    if (onStage_) node->runAction(action);
-    else waitingForStage_.emplace_back(node, action);
+    if (onStage_)
+        node->runAction(action);
+    else
+        waitingForStage_.emplace_back(node, action);
 }
 
 // --- entering the stage ------------------------------------------------------------------------
@@ -340,14 +345,16 @@ void LevelScene::takePhoto() {
 }
 
 void LevelScene::onScreenShot(bool succeeded, const std::string& file) {
-    if (succeeded) photoTaken(file);
-    else photoFailed();
+    if (succeeded)
+        photoTaken(file);
+    else
+        photoFailed();
 }
 
 void LevelScene::photoTaken(const std::string& path) {
     if (photoFrameTimeline_) photoFrameTimeline_->play("snap", false);
-    runAction(engine::sequence(
-        {engine::delay(kPhotoToSnapshotSeconds), engine::callFunc([this] { toSnapshotScene(); })}));
+    runAction(
+        engine::sequence({engine::delay(kPhotoToSnapshotSeconds), engine::callFunc([this] { toSnapshotScene(); })}));
     // Read past the texture cache: the file is overwritten by every capture.
     engine::RefPtr<engine::Texture> photo = engine::TextureCache::instance().loadUncached(path);
     showPhoto(photo.get());
@@ -374,7 +381,8 @@ void LevelScene::toSnapshotScene() {
 // gate, the scene comes back as it was before the photo.
 void LevelScene::photoFailed() {
     engine::logf("%s: the photo could not be taken; the scene goes on", layout_->className);
-    runAction(engine::sequence({engine::delay(kFailedPhotoSeconds), engine::callFunc([this] { restoreAfterPhoto(); })}));
+    runAction(
+        engine::sequence({engine::delay(kFailedPhotoSeconds), engine::callFunc([this] { restoreAfterPhoto(); })}));
 }
 
 void LevelScene::restoreAfterPhoto() {
@@ -391,7 +399,8 @@ void LevelScene::restoreAfterPhoto() {
 void LevelScene::updateTexture(int value, const std::string& picture, engine::Sprite* from, engine::Sprite* to,
                                int extra) {
     if (!from || !to) {
-        engine::logf("%s: updateTexture without a %s sprite; nothing flies", layout_->className, from ? "target" : "source");
+        engine::logf("%s: updateTexture without a %s sprite; nothing flies", layout_->className,
+                     from ? "target" : "source");
         return;
     }
     // World positions as the parents see them, placed in this layer (the same points unless a
@@ -420,12 +429,11 @@ void LevelScene::flyItem(engine::Vec2 a, engine::Vec2 b, const std::string& pict
     disableSceneTouch();
     engine::WeakRef<engine::Sprite> target(to);
     engine::WeakRef<engine::Sprite> flying(item);
-    item->runAction(engine::sequence(
-        {engine::easeCubicInOut(
-             asInterval(engine::spawn({engine::moveTo(kFlightSeconds, b), engine::scaleTo(kFlightSeconds, 0.6f)}))),
-         engine::callFunc([this, target, flying, picture, value, extra] {
-             landItem(target, flying, picture, value, extra);
-         })}));
+    item->runAction(engine::sequence({engine::easeCubicInOut(asInterval(engine::spawn(
+                                          {engine::moveTo(kFlightSeconds, b), engine::scaleTo(kFlightSeconds, 0.6f)}))),
+                                      engine::callFunc([this, target, flying, picture, value, extra] {
+                                          landItem(target, flying, picture, value, extra);
+                                      })}));
 }
 
 // Everything arrives by value: removing the flying copy ends the action that called this.
@@ -459,8 +467,10 @@ LevelUp* LevelScene::endWithOverlay() {
     runAction(engine::sequence({engine::callFunc([this] { fire(Fx::ArrivalBurst); }), engine::callFunc([shown] {
                                     LevelUp* o = shown.get();
                                     if (!o) return;
-                                    if (o->levelNumber() == LevelUp::kLastLevel) o->showGameEnd();
-                                    else o->showLevelEnd();
+                                    if (o->levelNumber() == LevelUp::kLastLevel)
+                                        o->showGameEnd();
+                                    else
+                                        o->showLevelEnd();
                                 })}));
     return overlay;
 }

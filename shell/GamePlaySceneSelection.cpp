@@ -26,7 +26,8 @@ bool GamePlaySceneSelection::buildLevel() {
 }
 
 void GamePlaySceneSelection::startLevel() {
-    std::vector<engine::Action*> clicks{engine::delay(kHutsInAfter), engine::callFunc([this] { playEffect("pick.mp3"); })};
+    std::vector<engine::Action*> clicks{engine::delay(kHutsInAfter),
+                                        engine::callFunc([this] { playEffect("pick.mp3"); })};
     for (int i = 0; i < 4; ++i) {
         clicks.push_back(engine::delay(kClickEvery));
         clicks.push_back(engine::callFunc([this] { playEffect("pick.mp3"); }));

@@ -37,8 +37,8 @@ bool GamePlaySceneSnapShot::init() {
 }
 
 engine::MenuItemImage* GamePlaySceneSnapShot::makeButton(const char* picture, const char* name, engine::Vec2 position) {
-    engine::MenuItemImage* item =
-        engine::MenuItemImage::create(picture, picture, [this](engine::MenuItemImage* sender) { eventHandler(sender); });
+    engine::MenuItemImage* item = engine::MenuItemImage::create(
+        picture, picture, [this](engine::MenuItemImage* sender) { eventHandler(sender); });
     item->setName(name);
     item->setPosition(position);
     scaleUpDown(item, 0.3f, 1.1f, 1.0f);

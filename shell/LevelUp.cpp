@@ -21,7 +21,9 @@ engine::Settings& settings() { return engine::Settings::instance(); }
 
 }  // namespace
 
-LevelUp* LevelUp::createLevelUp(engine::Menu* menu, engine::Node* layer, int level) { return create(menu, layer, level); }
+LevelUp* LevelUp::createLevelUp(engine::Menu* menu, engine::Node* layer, int level) {
+    return create(menu, layer, level);
+}
 
 LevelUp* LevelUp::create(engine::Menu* menu, engine::Node* layer, int level) {
     auto* overlay = new (std::nothrow) LevelUp();
@@ -98,11 +100,10 @@ void LevelUp::showGameEnd() { celebrate("inComingGE"); }
 
 void LevelUp::celebrate(const char* panelAnimation) {
     std::string animation = panelAnimation;
-    runAction(engine::sequence({engine::callFunc([this, animation] { panelTimeline_->play(animation, false); }),
-                                engine::delay(kAfterIntro),
-                                engine::callFunc([this] { playEffect("congratulation.mp3"); }),
-                                engine::delay(kCongratulationToActive),
-                                engine::callFunc([this] { overlayActive_ = true; })}));
+    runAction(engine::sequence(
+        {engine::callFunc([this, animation] { panelTimeline_->play(animation, false); }), engine::delay(kAfterIntro),
+         engine::callFunc([this] { playEffect("congratulation.mp3"); }), engine::delay(kCongratulationToActive),
+         engine::callFunc([this] { overlayActive_ = true; })}));
     for (auto& star : starTimelines_) {
         engine::Timeline* timeline = star.get();
         runAction(engine::sequence(

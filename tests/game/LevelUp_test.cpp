@@ -104,15 +104,13 @@ TEST_F(LevelUpTest, EveryWayOutOfALevelStoresAndLeadsAsTheProgressionTableSays) 
     auto overlayButton = [](int level, const char* button) {
         return [level, button](LevelUpTest& t) {
             LevelUp* o = t.showOverlay(level, level == 10);
-            engine::Node* b = std::string(button) == "home" ? o->homeButton()
+            engine::Node* b = std::string(button) == "home"     ? o->homeButton()
                               : std::string(button) == "replay" ? o->replayButton()
                                                                 : o->nextButton();
             t.tap(t.onScreen(b));
         };
     };
-    auto runNumber = [](unsigned m) {
-        return [m](LevelUpTest& t) { t.showOverlay(10, true)->runSceneNumber(m); };
-    };
+    auto runNumber = [](unsigned m) { return [m](LevelUpTest& t) { t.showOverlay(10, true)->runSceneNumber(m); }; };
     std::vector<Row> rows;
     for (int i : {0, 3, 6, 9}) rows.push_back({"map: hut " + std::to_string(i), hut(i), i, sceneOfLevel(i + 1)});
     rows.push_back({"level 2: next", levelNext(2), 1, sceneOfLevel(3)});
@@ -120,13 +118,17 @@ TEST_F(LevelUpTest, EveryWayOutOfALevelStoresAndLeadsAsTheProgressionTableSays) 
     rows.push_back({"level 8: next", levelNext(8), 8, sceneOfLevel(9)});
     auto stores = [](int level) { return level == 10 ? 0 : level; };  // level 10 stores the first hut
     for (int n = 1; n <= 10; ++n)
-        rows.push_back({"overlay home, level " + std::to_string(n), overlayButton(n, "home"), stores(n), "GamePlaySceneSelection"});
+        rows.push_back({"overlay home, level " + std::to_string(n), overlayButton(n, "home"), stores(n),
+                        "GamePlaySceneSelection"});
     for (int n : {1, 4, 9, 10})
-        rows.push_back({"overlay replay, level " + std::to_string(n), overlayButton(n, "replay"), stores(n), sceneOfLevel(n)});
+        rows.push_back(
+            {"overlay replay, level " + std::to_string(n), overlayButton(n, "replay"), stores(n), sceneOfLevel(n)});
     for (int n : {1, 6, 8, 9})
-        rows.push_back({"overlay next, level " + std::to_string(n), overlayButton(n, "next"), stores(n + 1), sceneOfLevel(n + 1)});
+        rows.push_back(
+            {"overlay next, level " + std::to_string(n), overlayButton(n, "next"), stores(n + 1), sceneOfLevel(n + 1)});
     for (int m = 1; m <= 10; ++m)
-        rows.push_back({"runSceneNumber " + std::to_string(m), runNumber(static_cast<unsigned>(m)), stores(m), sceneOfLevel(m)});
+        rows.push_back(
+            {"runSceneNumber " + std::to_string(m), runNumber(static_cast<unsigned>(m)), stores(m), sceneOfLevel(m)});
     // There is no level after the last: the day is over, back to the map.
     rows.push_back({"runSceneNumber 11", runNumber(11), 0, "GamePlaySceneSelection"});
 
@@ -209,8 +211,8 @@ TEST_F(LevelUpTest, TheDaysEndKeepsNextOutOfReachAndLeavesTheCaptureButtonToTheP
     tap(onScreen(o->getCaptureBtn()));
     tap({610, 220});
     run(1.0);
-    EXPECT_TRUE(scenesSince(from).empty()) << "expected no level started from the day's end, got "
-                                            << scenesSince(from).front();
+    EXPECT_TRUE(scenesSince(from).empty())
+        << "expected no level started from the day's end, got " << scenesSince(from).front();
 }
 
 TEST_F(LevelUpTest, TheOverlaysButtonsAreHitWhereTheyShowWhileABannerSquashesTheLevel) {

@@ -59,21 +59,26 @@ TEST_F(SelectionTest, ThePointerStandsOnTheHutOfTheStoredLevelAfterEveryWayOntoT
     };
     const std::vector<Row> rows = {
         {"fresh install", [](SelectionTest& t) { t.start(createMapScene()); }, "point1"},
-        {"from the title, which starts the day again", [](SelectionTest& t) {
+        {"from the title, which starts the day again",
+         [](SelectionTest& t) {
              t.start(createTitleScene());
              t.director().replaceScene(createMapScene(), 0);
-         }, "point1"},
-        {"hut 6 tapped, then home from its level", [](SelectionTest& t) {
+         },
+         "point1"},
+        {"hut 6 tapped, then home from its level",
+         [](SelectionTest& t) {
              GamePlaySceneSelection* map = t.mapAt(3.7);
              t.tap(t.onScreen(map->hut(6)));
              t.run(1.0);
              if (auto* level = t.runningLayer<LevelScene>()) level->goHome();  // else the stand-in returns by itself
-         }, "point7"},
+         },
+         "point7"},
         {"overlay home after level 1", overlayHome(1), "point2"},
         {"overlay home after level 4", overlayHome(4), "point5"},
         {"overlay home after level 9", overlayHome(9), "point10"},
         {"overlay home after level 10", overlayHome(10), "point1"},
-        {"the day's end asked for a level after the last", [](SelectionTest& t) {
+        {"the day's end asked for a level after the last",
+         [](SelectionTest& t) {
              engine::Scene* scene = engine::Scene::create("Level");
              engine::Layer* layer = engine::Layer::create();
              scene->addChild(layer);
@@ -81,7 +86,8 @@ TEST_F(SelectionTest, ThePointerStandsOnTheHutOfTheStoredLevelAfterEveryWayOntoT
              LevelUp* o = LevelUp::createLevelUp(nullptr, layer, 10);
              layer->addChild(o, 20);
              o->runSceneNumber(11);
-         }, "point1"},
+         },
+         "point1"},
         {"a stored level that is no hut", stored(42), "point1"},
         {"a negative stored level", stored(-3), "point1"},
     };

@@ -177,8 +177,8 @@ TEST_F(SkeletonTest, HomeAndNextStoreAndLeadWhereEachRowSays) {
         bool homeMusic, nextMusic;
     };
     const Row rows[] = {
-        {0, 0, 0, false, false}, {1, 1, 2, false, false}, {2, 1, 3, true, true},   {3, 1, 4, true, true},
-        {4, 2, 5, false, false}, {5, 1, 6, true, true},   {6, 1, 7, true, true},   {7, 1, 8, true, true},
+        {0, 0, 0, false, false}, {1, 1, 2, false, false},  {2, 1, 3, true, true},    {3, 1, 4, true, true},
+        {4, 2, 5, false, false}, {5, 1, 6, true, true},    {6, 1, 7, true, true},    {7, 1, 8, true, true},
         {8, 8, 9, false, false}, {9, 8, 10, false, false}, {10, 1, 10, true, false},
     };
     for (const Row& r : rows) {
@@ -194,8 +194,10 @@ TEST_F(SkeletonTest, HomeAndNextStoreAndLeadWhereEachRowSays) {
             EXPECT_EQ(!events("music", from, "file", "bg.mp3").empty(), next ? r.nextMusic : r.homeMusic);
             // Going home writes nothing; the title scene itself resets the stored level when it is built.
             std::vector<int> writes;
-            if (next) writes = {r.nextStores};
-            else if (r.row == 0) writes = {0};
+            if (next)
+                writes = {r.nextStores};
+            else if (r.row == 0)
+                writes = {0};
             EXPECT_EQ(intWrites("cLevel", from), writes);
             std::string expected = next ? nextSceneOf(r.nextLevel) : r.row == 0 ? "MainMenu" : "GamePlaySceneSelection";
             step();
@@ -246,7 +248,7 @@ TEST_F(SkeletonTest, OnlyTheRowsFingerTrailFollowsTheFingerAndAFlightsTrailIsLef
         Fx trail;
     };
     // Shopping and the item-grid levels have no finger trail; their move trail travels with items.
-    const Row rows[] = {{0, true, Fx::MoveTrail}, {1, true, Fx::StarTrail}, {4, false, Fx::MoveTrail},
+    const Row rows[] = {{0, true, Fx::MoveTrail},  {1, true, Fx::StarTrail},  {4, false, Fx::MoveTrail},
                         {8, false, Fx::MoveTrail}, {9, false, Fx::MoveTrail}, {10, true, Fx::StarTrail}};
     for (const Row& r : rows) {
         SCOPED_TRACE("row " + std::to_string(r.row));
@@ -294,7 +296,7 @@ TEST_F(SkeletonTest, ButtonsReactWhereTheyShowWhileABannerSquashesTheLayer) {
         level->setSceneScale(level);
         ASSERT_FLOAT_EQ(level->scaleY(), 0.8f);
         EXPECT_FLOAT_EQ(level->toWorldSpace({0, 640}).y, 512.0f) << "expected the black band to start below the banner";
-        engine::Node* target = button == "home" ? level->homeButton()
+        engine::Node* target = button == "home"   ? level->homeButton()
                                : button == "next" ? level->nextButton()
                                                   : level->captureButton();
         if (button == "capture") {  // shown, as the levels with photos show it
@@ -396,7 +398,8 @@ TEST_F(SkeletonTest, EachLevelWithTheOverlayHandsItItsNumberAndTheLastLevelTheDa
         int number;
         const char* celebration;
     };
-    for (Row r : {Row{1, 1, "inComingSE"}, Row{4, 4, "inComingSE"}, Row{7, 7, "inComingSE"}, Row{10, 10, "inComingGE"}}) {
+    for (Row r :
+         {Row{1, 1, "inComingSE"}, Row{4, 4, "inComingSE"}, Row{7, 7, "inComingSE"}, Row{10, 10, "inComingGE"}}) {
         SCOPED_TRACE("row " + std::to_string(r.row));
         director().reset();
         start(RowScene::createScene(r.row));

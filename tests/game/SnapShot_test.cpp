@@ -112,7 +112,8 @@ TEST_F(SnapShotTest, ASuccessfulCaptureSnapsTheNewPhotoThenShowsItStretchedOverT
     EXPECT_EQ(level->photoFrameTimeline()->currentAnimation(), "snap");
     ASSERT_NE(level->photoSprite(), nullptr);
     EXPECT_EQ(level->photoSprite()->texture()->width(), 1280);
-    EXPECT_EQ(level->photoSprite()->boundingBox().size, (engine::Size{960, 640})) << "expected the frame's photo fitted";
+    EXPECT_EQ(level->photoSprite()->boundingBox().size, (engine::Size{960, 640}))
+        << "expected the frame's photo fitted";
     run(3.4);
     EXPECT_EQ(runningScene(), "PhotoLevel");
     ASSERT_TRUE(settleOn("GamePlaySceneSnapShot", 1.0));

@@ -198,8 +198,10 @@ TEST_F(RendererTest, ConsecutiveQuadsSharingStateBatchIntoOneDrawCall) {
 TEST_F(RendererTest, SteadyFramesAllocateNothing) {
     if (!kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
     auto a = picture(4, 4, kRed, "a"), b = picture(4, 4, kGreen, "b");
-    for (int i = 0; i < 200; ++i)
-        scene().addChild(spriteAt(i % 3 ? a.get() : b.get(), float(i % 40) * 20, float(i / 40 * 20)));
+    for (int i = 0; i < 200; ++i) {
+        const int row = i / 40;  // 40 sprites a row
+        scene().addChild(spriteAt(i % 3 ? a.get() : b.get(), float(i % 40) * 20, float(row) * 20));
+    }
     drawFrame();
     drawFrame();  // warm: buffers and arrays have their size
     long before = g_allocations.load();
