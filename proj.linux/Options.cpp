@@ -121,11 +121,11 @@ std::string parseOne(const std::vector<std::string>& args, std::size_t& i, Optio
         arg = arg.substr(0, eq);
     }
     if (arg == "-h") arg = "--help";
-    const OptionSpec* spec = findSpec(arg);
-    if (!spec) return "unknown option \"" + args[i] + "\"";
-    if (!spec->takesValue) {
+    const OptionSpec* option = findSpec(arg);
+    if (!option) return "unknown option \"" + args[i] + "\"";
+    if (!option->takesValue) {
         if (inlineValue) return arg + " takes no value";
-        return spec->set(o, {});
+        return option->set(o, {});
     }
     std::string value;
     if (inlineValue) {
@@ -134,7 +134,7 @@ std::string parseOne(const std::vector<std::string>& args, std::size_t& i, Optio
         if (i + 1 >= args.size()) return arg + " needs a value";
         value = args[++i];
     }
-    std::string problem = spec->set(o, value);
+    std::string problem = option->set(o, value);
     return problem.empty() ? problem : arg + ": " + problem;
 }
 

@@ -93,9 +93,9 @@ void HttpClient::send(HttpRequest request) {
     HttpResponse response;
     response.tag = request.tag;
     response.url = request.url;
-    TransferSpec spec{std::move(request.url), request.connectTimeoutSeconds, request.timeoutSeconds,
-                      request.maxBodyBytes};
-    worker_->start(std::move(spec), std::make_unique<MemorySink>(deliveries_, id, std::move(response)));
+    TransferSpec job{std::move(request.url), request.connectTimeoutSeconds, request.timeoutSeconds,
+                     request.maxBodyBytes};
+    worker_->start(std::move(job), std::make_unique<MemorySink>(deliveries_, id, std::move(response)));
 }
 
 std::size_t HttpClient::pendingCount() const { return deliveries_->callbacks.size(); }

@@ -60,27 +60,27 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 // Every option that makes a transfer safe; false if one of them is refused.
-bool configure(Transfer& t, const TransferSpec& spec) {
+bool configure(Transfer& t, const TransferSpec& job) {
     CURL* e = t.easy;
     bool ok = true;
-    ok &= curl_easy_setopt(e, CURLOPT_URL, spec.url.c_str()) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_URL, job.url.c_str()) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     // A request that starts secure stays secure: no redirect may downgrade it to plain http.
-    bool secure = spec.url.rfind("https://", 0) == 0;
+    bool secure = job.url.rfind("https://", 0) == 0;
     ok &= curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(0, spec.connectTimeoutSeconds))) ==
+    ok &= curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(0, job.connectTimeoutSeconds))) ==
           CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, spec.timeoutSeconds))) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, job.timeoutSeconds))) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_WRITEDATA, &t) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_PRIVATE, &t) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText) == CURLE_OK;
-    if (spec.maxBodyBytes > 0) {
+    if (job.maxBodyBytes > 0) {
         // Refuses an answer whose Content-Length is already over the limit, before any byte of it.
-        auto limit = static_cast<curl_off_t>(spec.maxBodyBytes);
+        auto limit = static_cast<curl_off_t>(job.maxBodyBytes);
         ok &= curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, limit) == CURLE_OK;
     }
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Tessaly");
@@ -111,7 +111,7 @@ TransferOutcome outcomeOf(const Transfer& t, CURLcode result) {
 
 struct TransferWorker::Impl {
     struct Queued {
-        TransferSpec spec;
+        TransferSpec job;
         std::unique_ptr<TransferSink> sink;
     };
 
@@ -149,9 +149,9 @@ void TransferWorker::Impl::begin(Queued q) {
     auto t = std::make_unique<Transfer>();
     t->easy = curl_easy_init();
     t->sink = std::move(q.sink);
-    t->maxBytes = q.spec.maxBodyBytes;
-    if (!t->easy || !configure(*t, q.spec)) {
-        logf("net: cannot set up a transfer of %s", q.spec.url.c_str());
+    t->maxBytes = q.job.maxBodyBytes;
+    if (!t->easy || !configure(*t, q.job)) {
+        logf("net: cannot set up a transfer of %s", q.job.url.c_str());
         t->sink->finish({0, "the transfer could not be set up"});
         return;
     }
@@ -200,11 +200,11 @@ TransferWorker::~TransferWorker() {
     curl_multi_cleanup(impl_->multi);
 }
 
-void TransferWorker::start(TransferSpec spec, std::unique_ptr<TransferSink> sink) {
+void TransferWorker::start(TransferSpec job, std::unique_ptr<TransferSink> sink) {
     assert(sink && "a transfer needs a sink");
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->queued.push_back({std::move(spec), std::move(sink)});
+        impl_->queued.push_back({std::move(job), std::move(sink)});
     }
     curl_multi_wakeup(impl_->multi);
 }

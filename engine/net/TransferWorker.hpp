@@ -52,7 +52,7 @@ public:
     TransferWorker(const TransferWorker&) = delete;
     TransferWorker& operator=(const TransferWorker&) = delete;
 
-    void start(TransferSpec spec, std::unique_ptr<TransferSink> sink);
+    void start(TransferSpec job, std::unique_ptr<TransferSink> sink);
 
 private:
     struct Impl;
