@@ -12,29 +12,12 @@
 #include <string>
 
 #include "engine/base/Trace.hpp"
+#include "tests/support/CountingAllocator.hpp"
 
 namespace {
-std::atomic<long> allocations{0};
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCountsAllocations = false;
-#else
-constexpr bool kCountsAllocations = true;
-#endif
+using testsupport::kCountsAllocations;
+std::atomic<long>& allocations = testsupport::allocations;
 }  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-// The replaced new takes from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 

@@ -9,34 +9,16 @@
 
 #include "GlTestSupport.hpp"
 #include "engine/render/TextureStore.hpp"
+#include "tests/support/CountingAllocator.hpp"
 
 using engine::BlendMode;
 using engine::Color4B;
 using namespace rendertest;
 
-// Counts heap allocations made through operator new, so a test can show that steady frames make
-// none. AddressSanitizer owns operator new, so there the count is not kept.
 namespace {
-std::atomic<long> g_allocations{0};
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCountsAllocations = false;
-#else
-constexpr bool kCountsAllocations = true;
-#endif
+using testsupport::kCountsAllocations;
+std::atomic<long>& g_allocations = testsupport::allocations;
 }  // namespace
-#if !defined(__SANITIZE_ADDRESS__)
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new takes from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
