@@ -129,6 +129,32 @@ void ExitPanel::hide() {
     if (root_) root_->setVisible(false);
 }
 
+void ExitPanel::choose(Hit hit, const char* who, const std::function<void()>& close) const {
+    switch (hit) {
+        case Hit::Yes:
+            engine::logf("%s: yes, the application ends", who);
+            engine::Director::instance().requestExit();
+            break;
+        case Hit::No:
+        case Hit::Outside:
+            close();
+            break;
+        case Hit::RateUs:
+            close();
+            openStorePageOfApp(kOwnAppId);
+            break;
+        case Hit::App0:
+        case Hit::App1: {
+            std::string id = appId(hit == Hit::App0 ? 0 : 1);  // a copy: closing may rebuild the panel
+            close();
+            openStorePageOfApp(id);
+            break;
+        }
+        case Hit::Panel:
+            break;
+    }
+}
+
 ExitPanel::Hit ExitPanel::hitAt(engine::Vec2 world) const {
     if (!root_) return Hit::Outside;
     engine::Node* text = root_->childByName("text");
@@ -276,29 +302,6 @@ void exitMenu::onBackKey() {
 bool exitMenu::onTouchBegan(const engine::Touch& touch) {
     if (state_ == State::Closed) return false;  // not showing: the scene gets the touch
     if (state_ == State::Closing) return true;  // swallowed while it goes
-    ExitPanel::Hit hit = panel_.hitAt(touch.location);
-    switch (hit) {
-        case ExitPanel::Hit::Yes:
-            engine::logf("exit popup: yes, the application ends");
-            engine::Director::instance().requestExit();
-            break;
-        case ExitPanel::Hit::No:
-        case ExitPanel::Hit::Outside:
-            close();
-            break;
-        case ExitPanel::Hit::RateUs:
-            close();
-            openStorePageOfApp(kOwnAppId);
-            break;
-        case ExitPanel::Hit::App0:
-        case ExitPanel::Hit::App1: {
-            std::string id = panel_.appId(hit == ExitPanel::Hit::App0 ? 0 : 1);
-            close();
-            openStorePageOfApp(id);
-            break;
-        }
-        case ExitPanel::Hit::Panel:
-            break;
-    }
+    panel_.choose(panel_.hitAt(touch.location), "exit popup", [this] { close(); });
     return true;
 }

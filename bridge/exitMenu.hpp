@@ -18,6 +18,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "bridge/Promotion.hpp"
@@ -71,6 +72,10 @@ public:
     void playOut();
     void hide();
     Hit hitAt(engine::Vec2 world) const;
+    // Does what a tap on `hit` asks: "yes" ends the application; "no", a tap outside, rate-us and
+    // a promoted app call `close` first, the last two then open their store page. `who` names the
+    // popup in the log.
+    void choose(Hit hit, const char* who, const std::function<void()>& close) const;
     const std::string& appId(int index) const { return appIds_[index == 0 ? 0 : 1]; }
     bool isPromotion() const { return promotion_; }
     engine::Node* root() const { return root_.get(); }

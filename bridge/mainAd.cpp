@@ -334,28 +334,5 @@ void mainAd::touchPrivacy(engine::Vec2 p) {
 }
 
 void mainAd::touchExit(engine::Vec2 p) {
-    ExitPanel::Hit hit = exitPanel_.hitAt(p);
-    switch (hit) {
-        case ExitPanel::Hit::Yes:
-            engine::logf("title popup: yes, the application ends");
-            engine::Director::instance().requestExit();
-            break;
-        case ExitPanel::Hit::No:
-        case ExitPanel::Hit::Outside:
-            closePanel();
-            break;
-        case ExitPanel::Hit::RateUs:
-            closePanel();
-            openStorePageOfApp(kOwnAppId);
-            break;
-        case ExitPanel::Hit::App0:
-        case ExitPanel::Hit::App1: {
-            std::string id = exitPanel_.appId(hit == ExitPanel::Hit::App0 ? 0 : 1);
-            closePanel();
-            openStorePageOfApp(id);
-            break;
-        }
-        case ExitPanel::Hit::Panel:
-            break;
-    }
+    exitPanel_.choose(exitPanel_.hitAt(p), "title popup", [this] { closePanel(); });
 }
