@@ -76,17 +76,46 @@ void requestRgba8(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
+// Side chunks that libpng reads whole into a buffer of the length the file claims. libpng's own
+// chunk limit is only a "benign" error on reading, reported as a warning, after which it allocates
+// and zeroes the claimed length before it finds the data missing: a 44-byte file could take 2 GiB.
+// We use none of them (no text, no colour profile, no calibration), so libpng skips them unread.
+constexpr png_byte kUnusedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                      's', 'P', 'L', 'T', 0, 's', 'C', 'A', 'L', 0, 'e', 'X', 'I', 'f', 0,
+                                      'p', 'C', 'A', 'L', 0, 'i', 'C', 'C', 'P', 0, 't', 'I', 'M', 'E', 0};
+
+// The most that deflate can expand: a stream of n bytes inflates to at most about 1032 n.
+constexpr std::size_t kMaxInflateRatio = 1032;
+
+void limitReading(png_structp png) {
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, 64);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, static_cast<int>(sizeof kUnusedChunks / 5));
+}
+
+// A header that claims more pixels than the rest of the file could inflate to is a truncated or
+// hostile file: refuse it before the picture's buffer is allocated.
+void checkSizeAgainstData(const ReadJob& job) {
+    std::size_t bits =
+        static_cast<std::size_t>(png_get_bit_depth(job.png, job.info)) * png_get_channels(job.png, job.info);
+    std::size_t leastRaw = static_cast<std::size_t>(job.width) * job.height * bits / 8;
+    std::size_t left = job.size - job.offset;
+    if (leastRaw > (left + 1) * kMaxInflateRatio)
+        png_error(job.png, "file is too short for the picture its header claims");
+}
+
 // Phase one: signature, header and transformations. Returns false with job.message set.
 bool readHeader(ReadJob& job) {
     if (setjmp(png_jmpbuf(job.png))) return false;
     png_set_read_fn(job.png, &job, readFromMemory);
-    png_set_user_limits(job.png, kMaxImageSide, kMaxImageSide);
-    png_set_chunk_malloc_max(job.png, kMaxChunkBytes);
+    limitReading(job.png);
     png_read_info(job.png, job.info);
     job.width = png_get_image_width(job.png, job.info);
     job.height = png_get_image_height(job.png, job.info);
     if (static_cast<std::size_t>(job.width) * job.height > kMaxImagePixels)
         png_error(job.png, "picture has too many pixels");
+    checkSizeAgainstData(job);
     requestRgba8(job.png, job.info);
     if (png_get_rowbytes(job.png, job.info) != static_cast<std::size_t>(job.width) * 4)
         png_error(job.png, "unexpected row layout after conversion to RGBA");

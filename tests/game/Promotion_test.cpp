@@ -13,6 +13,7 @@
 #include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
 #include "shell/GameConfig.hpp"
+#include "support/PeakMemory.hpp"
 
 using namespace nettest;
 using namespace std::chrono_literals;
@@ -401,6 +402,22 @@ TEST_F(PromotionTest, APictureThatIsNotAPngIsNeverUsed) {
         EXPECT_FALSE(fs::exists(text("adImagePath"))) << "the bad picture was left in the writable folder";
         EXPECT_EQ(promotion().usablePicture(Promotion::Picture::Thumb), text("newImagePath"))
             << "a good picture beside a bad one was not used";
+    }
+}
+
+// 44 bytes whose text chunk claims 2 GiB: checking the download must not take what it claims.
+TEST_F(PromotionTest, APictureWhoseChunkClaimsGigabytesIsRefusedWithoutTakingThem) {
+    serveFixtures();
+    server.on(kDir + "pro.png",
+              reply(200, readFile(fs::path(TESSALY_SOURCE_DIR) / "tests/fixtures/hostile-png/claims-2gb-tEXt.png")));
+    testsupport::PeakGrowth growth;
+    promotion().callForLinks();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(flag("downloadAdImageComplete"));
+    EXPECT_EQ(promotion().usablePicture(Promotion::Picture::Pro), "");
+    EXPECT_EQ(promotion().usablePicture(Promotion::Picture::Thumb), text("newImagePath"));
+    if (growth.available()) {
+        EXPECT_LT(growth.mib(), 64) << "the promotion's downloads took " << growth.mib() << " MiB";
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/base/Color.hpp"
 #include "engine/render/Image.hpp"
+#include "support/PeakMemory.hpp"
 
 namespace fs = std::filesystem;
 using engine::Image;
@@ -237,6 +238,35 @@ TEST(DecodePng, RefusesOversizedPicturesBeforeInflating) {
         auto image = engine::decodePng(headerOnlyPng(c.w, c.h), &error);
         EXPECT_FALSE(image) << c.w << "x" << c.h << " was accepted";
         EXPECT_FALSE(error.empty()) << c.w << "x" << c.h;
+    }
+}
+
+// 44 bytes each: a 1×1 header, then a side chunk claiming 2 GiB of data that is not there. Every
+// kind of chunk libpng would buffer whole must be refused without allocating what it claims.
+TEST(DecodePng, AChunkClaimingGigabytesIsRefusedWithoutAllocatingThem) {
+    const fs::path dir = fs::path(TESSALY_SOURCE_DIR) / "tests/fixtures/hostile-png";
+    for (const char* chunk : {"tEXt", "zTXt", "iTXt", "sPLT", "sCAL", "eXIf", "pCAL", "iCCP"}) {
+        std::vector<std::uint8_t> bytes = readBytes(dir / (std::string("claims-2gb-") + chunk + ".png"));
+        ASSERT_EQ(bytes.size(), 44u) << chunk;
+        testsupport::PeakGrowth growth;
+        if (!growth.available()) GTEST_SKIP() << "this kernel does not let a process reset its peak resident size";
+        std::string error;
+        EXPECT_FALSE(engine::decodePng(bytes, &error)) << chunk;
+        EXPECT_FALSE(error.empty()) << chunk;
+        EXPECT_LT(growth.mib(), 16) << "a 44-byte file with a " << chunk << " chunk made the decoder take "
+                                    << growth.mib() << " MiB";
+    }
+}
+
+// Within the size limits, but a few bytes of data cannot inflate to 4096×4096 pixels: refused
+// before the 64 MiB picture buffer is made.
+TEST(DecodePng, AHeaderClaimingMoreThanTheDataCanHoldIsRefusedBeforeTheBuffer) {
+    testsupport::PeakGrowth growth;
+    std::string error;
+    EXPECT_FALSE(engine::decodePng(headerOnlyPng(4096, 4096), &error));
+    EXPECT_NE(error.find("too short"), std::string::npos) << error;
+    if (growth.available()) {
+        EXPECT_LT(growth.mib(), 16) << "the refused header took " << growth.mib() << " MiB";
     }
 }
 
