@@ -3,7 +3,6 @@
 
 #include <jansson.h>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -71,8 +70,8 @@ engine::Value toValue(const json_t* v) {
 
 std::string readWait(const json_t* step, ScriptStep& s) {
     const json_t* v = json_object_get(step, "wait");
-    if (!json_is_number(v) || json_number_value(v) < 0 || !std::isfinite(json_number_value(v)))
-        return "\"wait\" must be a number of seconds, 0 or more";
+    if (!json_is_number(v) || !(json_number_value(v) >= 0 && json_number_value(v) <= kMaxStepSeconds))
+        return "\"wait\" must be a number of seconds from 0 to 86400 (a day)";
     s.duration = engine::secondsToMicros(json_number_value(v));
     return onlyKeys(step, {"wait"});
 }
@@ -84,8 +83,8 @@ std::string readUntil(const json_t* step, ScriptStep& s) {
     s.untilKind = json_string_value(kind);
     double within = kDefaultWithinSeconds;
     if (const json_t* w = json_object_get(step, "within")) {
-        if (!json_is_number(w) || json_number_value(w) <= 0 || !std::isfinite(json_number_value(w)))
-            return "\"within\" must be a number of seconds above 0";
+        if (!json_is_number(w) || !(json_number_value(w) > 0 && json_number_value(w) <= kMaxStepSeconds))
+            return "\"within\" must be a number of seconds above 0, at most 86400 (a day)";
         within = json_number_value(w);
     }
     s.within = engine::secondsToMicros(within);

@@ -38,6 +38,9 @@ struct ScriptStep {
 };
 
 constexpr double kDefaultWithinSeconds = 30;
+// A wait or a time limit longer than a day is a mistake in the script, and far beyond it the
+// conversion to whole microseconds would overflow: such steps are refused.
+constexpr double kMaxStepSeconds = 24 * 3600;
 constexpr int kDefaultDragSteps = 10;
 constexpr int kDefaultRubMoves = 60;
 

@@ -233,6 +233,11 @@ TEST_F(ScriptRunnerTest, MalformedScriptsAreRefusedBeforeAnythingRuns) {
         {"[{\"tap\": [1]}]", "node path or a point"},
         {"[{\"until\": \"node\"}]", "\"is\": a node path"},
         {"[{\"until\": \"scene\", \"within\": 0}]", "within"},
+        {"[{\"wait\": 1e300}]", "from 0 to 86400"},
+        {"[{\"wait\": 86400.5}]", "from 0 to 86400"},
+        {"[{\"wait\": 1}, {\"wait\": 9.3e12}]", "step 2"},
+        {"[{\"until\": \"scene\", \"within\": 1e300}]", "at most 86400"},
+        {"[{\"until\": \"scene\", \"within\": 86401}]", "at most 86400"},
         {"[{\"rub\": \"a\", \"from\": \"b\", \"moves\": 0}]", "moves"},
         {"[{\"tap\": \"a\", \"stpes\": 3}]", "unexpected key \"stpes\""},
         {"[{\"jump\": 1}]", "no step kind"},
@@ -246,6 +251,9 @@ TEST_F(ScriptRunnerTest, MalformedScriptsAreRefusedBeforeAnythingRuns) {
             << c.json << ": expected \"" << c.messagePart << "\" in the message, got \"" << r.error() << "\"";
     }
     EXPECT_TRUE(touches_.empty());
+    ScriptRunner longest;
+    EXPECT_TRUE(longest.loadText(R"([{"wait": 86400}, {"until": "scene", "within": 86400}])", "day.json"))
+        << "a day is the longest wait allowed: " << longest.error();
 }
 
 TEST_F(ScriptRunnerTest, AMissingScriptFileFails) {
