@@ -1,6 +1,8 @@
 // The headless run: off-screen context, then the frame loop as fast as it goes.
 #include "proj.linux/HeadlessHost.hpp"
 
+#include <GLES2/gl2.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -52,6 +54,10 @@ int HeadlessHost::run(const Options& options) {
                 session.beforeFrame();
                 director.step();
                 drawHostOverlay(simulated_);
+                // Nothing presents an off-screen frame, so nothing hands its draws to the driver:
+                // without a flush Mesa keeps queueing them (about 0.65 MB a frame) and a long run
+                // grows to gigabytes.
+                if (context) glFlush();
             } while (session.afterFrame());
             session.printSummary();
             code = session.exitCode();
