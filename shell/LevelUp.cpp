@@ -129,6 +129,9 @@ bool LevelUp::onTouchBegan(const engine::Touch& touch) {
         goHome();
     } else if (replayButton_ && replayButton_->boundingBox().containsPoint(w)) {
         events.removeAllListeners();
+        // The pool level ends with its gramophone's music: its replay, like its home and next
+        // (level 6 starts the music), begins again with the day's own music.
+        if (levelNumber_ == kOwnMusicLevel) playbackGroundMusic("bg.mp3");
         runSceneNumber(static_cast<unsigned>(levelNumber_));
     } else if (nextButton_ && nextButton_->boundingBox().containsPoint(w)) {
         events.removeAllListeners();
@@ -142,7 +145,7 @@ void LevelUp::goHome() {
         settings().setInt("cLevel", 0);
     } else {
         settings().setInt("cLevel", levelNumber_);
-        if (levelNumber_ == 5) playbackGroundMusic("bg.mp3");
+        if (levelNumber_ == kOwnMusicLevel) playbackGroundMusic("bg.mp3");
     }
     runScene(createMapScene());
 }

@@ -25,6 +25,9 @@ public:
     static constexpr int kStars = 12;
     static constexpr int kHearts = 4;
     static constexpr int kLastLevel = 10;
+    // The level that ends with music of its own (the pool's gramophone): every way out of its
+    // overlay starts "bg.mp3" again.
+    static constexpr int kOwnMusicLevel = 5;
     // The intro has played and the buttons react this long after showLevelEnd / showGameEnd.
     static constexpr double kIntroSeconds = 2.3;
 

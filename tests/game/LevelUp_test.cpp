@@ -141,6 +141,8 @@ TEST_F(LevelUpTest, EveryWayOutOfALevelStoresAndLeadsAsTheProgressionTableSays) 
     }
 }
 
+// Level 5 ends with the gramophone's "music-bg.mp3": each of its overlay's three ways out starts the
+// day's music again (replay too, or the replayed level would play on with the gramophone's).
 TEST_F(LevelUpTest, TheMusicStartsAgainOnlyWhereTheOverlayLeavesLevelFiveOrStartsLevelSix) {
     settings().setBool("soundState", true);
     struct Row {
@@ -148,8 +150,8 @@ TEST_F(LevelUpTest, TheMusicStartsAgainOnlyWhereTheOverlayLeavesLevelFiveOrStart
         const char* button;
         bool music;
     };
-    for (Row r : {Row{5, "home", true}, Row{4, "home", false}, Row{5, "next", true}, Row{6, "replay", true},
-                  Row{6, "next", false}, Row{7, "replay", false}}) {
+    for (Row r : {Row{5, "home", true}, Row{4, "home", false}, Row{5, "next", true}, Row{5, "replay", true},
+                  Row{4, "replay", false}, Row{6, "replay", true}, Row{6, "next", false}, Row{7, "replay", false}}) {
         SCOPED_TRACE(std::to_string(r.level) + " " + r.button);
         director().reset();
         LevelUp* o = showOverlay(r.level);
