@@ -2,14 +2,14 @@
 // GamePlaySceneEatingChain.cpp.
 #include "levels/GamePlaySceneEating.hpp"
 
-#include "engine/base/Trace.hpp"
 #include "shell/LevelRegistry.hpp"
+
+using namespace chain;
 
 namespace {
 
-[[maybe_unused]] const bool registered = registerLevel(2, "GamePlaySceneEating", &GamePlaySceneEating::createScene);
+[[maybe_unused]] const bool registered = registerLevel<GamePlaySceneEating>();
 
-constexpr const char* kSceneFile = "eating.csb";
 constexpr const char* kGirlFile = "girl_eating.csb";
 constexpr int kBirds = 3;
 
@@ -21,10 +21,11 @@ bool GamePlaySceneEating::buildLevel() {
     // The skeleton has loaded the scene root and its two timelines; B plays the room's idle loop.
     sceneTimelineB()->play("inComing", true);
     findGirl();
-    findStrip();
+    // The buttons are tested where they are, whether the strip is in or out.
+    tools_.build(*this, {.count = kStations, .hit = HitRule::DesignThroughParent},
+                 runTimeline(need<engine::Node>("btns"), "eatingBtn.csb"));
     findStations();
     startBackground();
-    findToolButtons();
     return true;
 }
 
@@ -33,11 +34,6 @@ void GamePlaySceneEating::findGirl() {
     girlTimelineA_ = runTimeline(mainGirl_, kGirlFile);
     girlTimelineB_ = runTimeline(mainGirl_, kGirlFile);
     girlTimelineB_->play("mainAni", true);
-}
-
-void GamePlaySceneEating::findStrip() {
-    strip_ = need<engine::Node>("btns");
-    stripTimeline_ = runTimeline(strip_, "eatingBtn.csb");
 }
 
 void GamePlaySceneEating::findStations() {
@@ -55,30 +51,26 @@ void GamePlaySceneEating::startBackground() {
         runTimeline(need<engine::Node>("bg/bird/bird_" + std::to_string(k)), "bird.csb")->play("flying", true);
 }
 
-// Each button's sparkle waits until its tool is the target.
-void GamePlaySceneEating::findToolButtons() {
-    grid_ = need<engine::Node>("btns/grid");
-    for (int i = 0; i < kStations; ++i) {
-        std::string button = "btns/grid/btn_" + std::to_string(i);
-        toolButtons_[i] = need<engine::Node>(button);
-        toolSparkles_[i] = need<engine::ParticleSystem>(button + "/part");
-        toolSparkles_[i]->stopSystem();
-    }
-}
-
 // --- the opening -----------------------------------------------------------------------------------
 
 // The skeleton has played the intro voice; the strip comes in and tool 0 becomes the target.
 void GamePlaySceneEating::startLevel() {
-    runCues(entrySounds());
-    runCues(entryStrip());
+    runChain(Timing::FromStart, {
+                                    {1.33, {effect("move_sound.mp3")}},
+                                    {1.66, {effect("move_sound.mp3")}},
+                                    {1.99, {effect("move_sound.mp3")}},
+                                });
+    runChain(Timing::FromStart, {
+                                    {1.0, {stripIn()}},
+                                    {2.0, {toolReady(0), walkOn()}},
+                                });
 }
 
 // --- touches ---------------------------------------------------------------------------------------
 
 // Accepted whatever it hits, so the finger trail follows the touch to its end.
 bool GamePlaySceneEating::levelTouchBegan(const TouchPoint& at) {
-    if (progress_.taskWalkOn) taskWalk(at);
+    if (taskWalkOn_) taskWalk(at);
     return true;
 }
 
@@ -86,13 +78,13 @@ bool GamePlaySceneEating::levelTouchBegan(const TouchPoint& at) {
 // one current target can match, so the first match ends the walk.
 void GamePlaySceneEating::taskWalk(const TouchPoint& at) {
     for (int i = 0; i < kStations; ++i) {
-        if (progress_.toolReady[i] && hitsTool(i, at.world)) {
+        if (tools_.hit(i, at)) {
             pickTool(i);
             return;
         }
         for (int s = Toaster; s <= Phone; ++s) {
             Station station = static_cast<Station>(s);
-            if (i >= kSteps[s] || !progress_.stepReady[s][i]) continue;
+            if (i >= kSteps[s] || !stepReady_[s][i]) continue;
             bool hit = station == Phone ? hitsPhone(at.layer) : hitsStation(station, at.layer);
             if (hit) {
                 tapStation(station, i);
@@ -102,13 +94,8 @@ void GamePlaySceneEating::taskWalk(const TouchPoint& at) {
     }
 }
 
-// The buttons are tested where they are, whether the strip is in or out.
-bool GamePlaySceneEating::hitsTool(int tool, engine::Vec2 design) const {
-    return toolButtons_[tool]->boundingBox().containsPoint(grid_->toNodeSpace(design));
-}
-
 bool GamePlaySceneEating::hitsStation(Station station, engine::Vec2 layer) const {
-    return stations_[station]->boundingBox().containsPoint(layer);
+    return hitAsGiven(stations_[station], layer);
 }
 
 // The phone answers to a tap on the sandwich too (not the other way round).
@@ -118,10 +105,18 @@ bool GamePlaySceneEating::hitsPhone(engine::Vec2 layer) const {
 
 std::string GamePlaySceneEating::currentTarget() const {
     for (int i = 0; i < kStations; ++i) {
-        if (progress_.toolReady[i]) return "tool " + std::to_string(i);
+        if (tools_.isReady(i)) return "tool " + std::to_string(i);
         for (int j = 0; j < kSteps[i]; ++j)
-            if (progress_.stepReady[i][j])
+            if (stepReady_[i][j])
                 return std::string(stationName(static_cast<Station>(i))) + " " + std::to_string(j);
     }
     return "";
+}
+
+GamePlaySceneEating::Progress GamePlaySceneEating::progress() const {
+    Progress p;
+    p.taskWalkOn = taskWalkOn_;
+    for (int i = 0; i < kStations; ++i) p.toolReady[i] = tools_.isReady(i);
+    p.stepReady = stepReady_;
+    return p;
 }

@@ -3,42 +3,29 @@
 // GamePlaySceneWakeUpDressing.cpp.
 #include "levels/GamePlaySceneWakeUp.hpp"
 
-#include "engine/actions/Actions.hpp"
-#include "engine/base/Trace.hpp"
 #include "shell/LevelRegistry.hpp"
+
+using namespace chain;
 
 namespace {
 
-[[maybe_unused]] const bool registered = registerLevel(1, "GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene);
+[[maybe_unused]] const bool registered = registerLevel<GamePlaySceneWakeUp>();
 
-constexpr const char* kSceneFile = "wakeUp.csb";
 constexpr const char* kGirlBody = "mainGirl/center/body/";
 constexpr const char* kCombPicture = "scenes/wakeUp/comb.png";
 constexpr const char* kPowderPicture = "scenes/wakeUp/powder.png";
-// The tool buttons pulse between these scales; a chosen or returned one rests at the small one.
-constexpr float kPulseSeconds = 0.5f;
-constexpr float kToolBig = 1.0f;
-constexpr float kToolSmall = 0.9f;
-constexpr double kToolReturnSeconds = 0.2;
-
-engine::Sprite* asSprite(engine::Node* node) { return dynamic_cast<engine::Sprite*>(node); }
 
 }  // namespace
 
 // --- build -----------------------------------------------------------------------------------------
 
-engine::ParticleSystem* GamePlaySceneWakeUp::needStoppedParticle(const std::string& path) {
-    engine::ParticleSystem* system = need<engine::ParticleSystem>(path);
-    system->stopSystem();
-    return system;
-}
-
 bool GamePlaySceneWakeUp::buildLevel() {
-    dressPart_ = needStoppedParticle("dressPart");
-    locketPart_ = needStoppedParticle("locketPart");
+    dressPart_ = needStopped("dressPart");
+    locketPart_ = needStopped("locketPart");
     findGirl();
     findRoom();
     findChoosers();
+    setUpRubs();
     return true;
 }
 
@@ -57,17 +44,10 @@ void GamePlaySceneWakeUp::findGirl() {
 }
 
 void GamePlaySceneWakeUp::findRoom() {
-    heldTool_ = asSprite(dumy());
-    if (!heldTool_) heldTool_ = need<engine::Sprite>("dumy");
+    heldTool_ = need<engine::Sprite>("dumy");
     dumy1_ = need<engine::Node>("dumy1");
-    rubArea_ = touchLoc() ? touchLoc() : need<engine::Node>("touchLoc");
-    btns_ = need<engine::Node>("btns");
-    btnsTimeline_ = runTimeline(btns_, "wakeUpBtn.csb");
-    for (int i = 0; i < kTools; ++i) {
-        std::string button = "btns/grid/btn_" + std::to_string(i);
-        toolButtons_[i] = need<engine::Node>(button);
-        toolSparkles_[i] = needStoppedParticle(button + "/part");
-    }
+    rubArea_ = need<engine::Node>("touchLoc");
+    tools_.build(*this, {.count = kTools}, runTimeline(need<engine::Node>("btns"), "wakeUpBtn.csb"));
     clock_ = need<engine::Node>("clock");
     clockWU_ = need<engine::Node>("clockWU");
     clockWU_->setVisible(false);
@@ -90,79 +70,69 @@ void GamePlaySceneWakeUp::findChoosers() {
         necklaceColours_[i] = need<engine::Node>("neckC" + colour);
     }
     locketTimeline_ = runTimeline(need<engine::Node>("locket"), "locket.csb");
-    for (int i = 0; i < kLocketButtons; ++i) {
-        std::string button = "locket/frame/btn_" + std::to_string(i);
-        locketButtons_[i] = need<engine::Node>(button);
-        locketSparkles_[i] = needStoppedParticle(button + "/part");
-    }
+    locket_.build(*this,
+                  {.buttons = "locket/frame/btn_",
+                   .count = kLocketButtons,
+                   .pulse = {0.5f, 1.1f, 1.0f},
+                   .restScale = 1.0f,
+                   .target = "locket"},
+                  locketTimeline_.get());
 }
 
-// --- helpers -------------------------------------------------------------------------------------
-
-void GamePlaySceneWakeUp::runChain(std::initializer_list<Beat> beats) { runChainOn(this, beats); }
-
-void GamePlaySceneWakeUp::runChainOn(engine::Node* node, std::initializer_list<Beat> beats) {
-    std::vector<engine::Action*> steps;
-    for (const Beat& beat : beats) {
-        if (beat.after > 0) steps.push_back(engine::delay(beat.after));
-        steps.push_back(engine::callFunc(beat.run));
-    }
-    node->runAction(engine::sequence(steps));
+// Both rubs lower their overlay by one per move inside "touchLoc" and are done below 10; the hint
+// rests on "base" at every counted move.
+void GamePlaySceneWakeUp::setUpRubs() {
+    auto spec = [this](const char* picture, engine::Node* layer, Tool tool, void (GamePlaySceneWakeUp::*finish)()) {
+        return RubTask::Spec{.toolNode = heldTool_,
+                             .picture = picture,
+                             .area = rubArea_,
+                             .layer = layer,
+                             .phases = {{-1, kRubDoneBelow}},
+                             .home = tools_.button(tool),
+                             .onRub = [this](int) { pointHint("base"); },
+                             .onPhaseDone = [this, finish](int) { (this->*finish)(); }};
+    };
+    comb_.setup(*this, spec(kCombPicture, roughHair_, Comb, &GamePlaySceneWakeUp::finishCombing));
+    powder_.setup(*this, spec(kPowderPicture, dumy1_, Powder, &GamePlaySceneWakeUp::finishPowder));
 }
 
-bool GamePlaySceneWakeUp::hits(const engine::Node* node, engine::Vec2 point) {
-    engine::Rect box = node->boundingBox();
-    if (box.size.width <= 0 || box.size.height <= 0) return false;
-    engine::Vec2 inParent = node->parent() ? node->parent()->toNodeSpace(point) : point;
-    return box.containsPoint(inParent);
-}
-
-void GamePlaySceneWakeUp::praise() {
-    playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
-    playEffect("sounds/mu_" + std::to_string(random() % 8) + ".mp3");
-}
-
-void GamePlaySceneWakeUp::fireStepBursts() {
-    fire(Fx::StepBurst);
-    fire(Fx::ChangeBurst);
-}
-
-void GamePlaySceneWakeUp::readyTool(int i) {
-    progress_.toolReady[i] = true;
-    scaleUpDown(toolButtons_[i], kPulseSeconds, kToolBig, kToolSmall);
-    toolSparkles_[i]->resetSystem();
-}
-
-void GamePlaySceneWakeUp::pickStripTool(int i) {
-    progress_.toolReady[i] = false;
-    playEffect("pick.mp3");
-    toolButtons_[i]->stopAllActions();
-    toolButtons_[i]->setScale(kToolSmall);
-    toolSparkles_[i]->stopSystem();
-    btnsTimeline_->play("outGoing", false);
+WakeUpProgress GamePlaySceneWakeUp::progress() const {
+    WakeUpProgress p;
+    p.clockReady = clockReady_;
+    p.stripIn = stripIn_;
+    for (int i = 0; i < kTools; ++i) p.toolReady[i] = tools_.isReady(i);
+    p.pasteReady = pasteReady_;
+    p.brushReady = brushReady_;
+    p.combHeld = comb_.held();
+    p.powderHeld = powder_.held();
+    p.cupboardReady = cupboardReady_;
+    p.dressColoursReady = dressColoursReady_;
+    for (int i = 0; i < kLocketButtons; ++i) p.locketReady[i] = locket_.isReady(i);
+    p.necklaceColoursReady = necklaceColoursReady_;
+    return p;
 }
 
 // --- opening and touches -----------------------------------------------------------------------
 
 void GamePlaySceneWakeUp::startLevel() {
-    runChain({
-        {1.0, [this] { sceneTimelineA()->play("cWork", false); }},
-        {6.66,
-         [this] {
-             sceneTimelineA()->play("wakeReady", true);
-             progress_.clockReady = true;
-             playEffect("alarm-clock.mp3", true);
-         }},
-    });
+    runChain(Timing::Waits, {
+                                {1.0, {play(sceneTimelineA(), "cWork")}},
+                                {6.66,
+                                 {playLoop(sceneTimelineA(), "wakeReady"), effectLoop("alarm-clock.mp3"),
+                                  [this] {
+                                      clockReady_ = true;
+                                      targetReady("clock");
+                                  }}},
+                            });
 }
 
 bool GamePlaySceneWakeUp::levelTouchBegan(const TouchPoint& at) {
     engine::Vec2 p = at.layer;
-    if (progress_.stripIn) {
-        for (int i = 0; i < 10; ++i) {
-            if (i < kTools) tapToolButton(i, p);
+    if (stripIn_) {
+        for (int i = 0; i < kMaxSteps; ++i) {
+            if (i < kTools) tapToolButton(i, at);
             if (i < kColours) tapDressColour(i, p);
-            if (i < kLocketButtons) tapLocketButton(i, p);
+            if (i < kLocketButtons) tapLocketButton(i, at);
             if (i < kColours) tapNecklaceColour(i, at.world);
         }
     }
@@ -175,17 +145,17 @@ bool GamePlaySceneWakeUp::levelTouchBegan(const TouchPoint& at) {
     return true;
 }
 
-void GamePlaySceneWakeUp::tapToolButton(int i, engine::Vec2 p) {
-    if (!progress_.toolReady[i] || !hits(toolButtons_[i], p)) return;
+void GamePlaySceneWakeUp::tapToolButton(int i, const TouchPoint& at) {
+    if (!tools_.hit(i, at)) return;
     switch (static_cast<Tool>(i)) {
         case Toothbrush:
             chooseToothbrush();
             break;
         case Comb:
-            if (!progress_.combHeld) pickRubTool(Comb, p);
+            if (!comb_.held()) pickRubTool(Comb, at.layer);
             break;
         case Powder:
-            if (!progress_.powderHeld) pickRubTool(Powder, p);
+            if (!powder_.held()) pickRubTool(Powder, at.layer);
             break;
         case Wardrobe:
             chooseWardrobe();
@@ -199,179 +169,128 @@ void GamePlaySceneWakeUp::tapToolButton(int i, engine::Vec2 p) {
 // --- the morning routine -----------------------------------------------------------------------
 
 void GamePlaySceneWakeUp::tapClock(engine::Vec2 p) {
-    if (!progress_.clockReady || !hits(clock_, p)) return;
+    if (!clockReady_ || !hitThroughParent(clock_, p)) return;
     clock_->setVisible(false);
     clockWU_->setVisible(true);
     clockWUTimeline_->play("cWork", true);
-    progress_.clockReady = false;
-    stopAllEffect();
-    playEffect("whooshOut.mp3");
-    sceneTimelineA()->play("cBase", false);
-    playEffect("pick.mp3");
-    fireStepBursts();
-    runChain({
-        {1.0,
-         [this] {
-             progress_.stripIn = true;
-             btnsTimeline_->play("inComing", false);
-             playEffect("jump_0.mp3");
-         }},
-        {0.5, [this] { readyTool(Toothbrush); }},
-    });
+    clockReady_ = false;
+    targetTapped("clock");
+    runChain(Timing::Waits, {
+                                {0,
+                                 {stopEffects(), effect("whooshOut.mp3"), play(sceneTimelineA(), "cBase"),
+                                  effect("pick.mp3"), stepBurst()}},
+                                {1.0,
+                                 {[this] {
+                                      stripIn_ = true;
+                                      tools_.comeIn();
+                                  },
+                                  effect("jump_0.mp3")}},
+                                {0.5, {[this] { tools_.ready(Toothbrush); }}},
+                            });
 }
 
 void GamePlaySceneWakeUp::chooseToothbrush() {
-    pickStripTool(Toothbrush);
+    tools_.pick(Toothbrush);
+    tools_.goOut();
     playEffect("jump_0.mp3");
     teethWashTimeline_->play("inComing", false);
-    auto whoosh = [this] { playEffect("move_sound.mp3"); };
-    runChain({
-        {0.33, whoosh},
-        {0.33, whoosh},
-        {0.33,
-         [this] {
-             playEffect("move_sound.mp3");
-             playEffect("brushing-teeths.mp3");
-         }},
-    });
-    runChain({
-        {0.3,
-         [this] {
-             pointHint("ani_1");
-             progress_.pasteReady = true;
-         }},
-    });
+    runChain(Timing::Waits, {
+                                {0.33, {effect("move_sound.mp3")}},
+                                {0.33, {effect("move_sound.mp3")}},
+                                {0.33, {effect("move_sound.mp3"), effect("brushing-teeths.mp3")}},
+                            });
+    runChain(Timing::Waits, {{0.3,
+                              {hint("ani_1"), [this] {
+                                   pasteReady_ = true;
+                                   targetReady("toothpaste");
+                               }}}});
 }
 
 void GamePlaySceneWakeUp::tapToothpaste(engine::Vec2 p) {
-    if (!progress_.pasteReady || !hits(teethWash_, p)) return;
+    if (!pasteReady_ || !hitThroughParent(teethWash_, p)) return;
     pointHint("base");
-    progress_.pasteReady = false;
+    pasteReady_ = false;
+    targetTapped("toothpaste");
     playEffect("pick.mp3");
     teethWashTimeline_->play("applying", false);
-    runChain({
-        {3.3334,
-         [this] {
-             fireStepBursts();
-             progress_.brushReady = true;
-             pointHint("ani_0");
-         }},
-    });
+    runChain(Timing::Waits, {{3.3334,
+                              {stepBurst(), hint("ani_0"), [this] {
+                                   brushReady_ = true;
+                                   targetReady("brushing");
+                               }}}});
 }
 
 void GamePlaySceneWakeUp::tapBrushing(engine::Vec2 p) {
-    if (!progress_.brushReady || !hits(teethWash_, p)) return;
+    if (!brushReady_ || !hitThroughParent(teethWash_, p)) return;
     pointHint("base");
-    progress_.brushReady = false;
+    brushReady_ = false;
+    targetTapped("brushing");
     playEffect("pick.mp3");
     teethWashTimeline_->play("outGoing", false);
     girlTimelineA_->play("brushTeeth", false);
     playEffect("teeth-brushC.mp3", true);
-    runChain({
-        {5.0,
-         [this] {
-             fire(Fx::ArrivalBurst);
-             btnsTimeline_->play("inComing", false);
-             stopAllEffect();
-             playEffect("jump_0.mp3");
-         }},
-        {1.0, [this] { readyTool(Comb); }},
-    });
+    runChain(Timing::Waits, {
+                                {5.0, {burst(Fx::ArrivalBurst), [this] { tools_.comeIn(); }, stopEffects(),
+                                       effect("jump_0.mp3")}},
+                                {1.0, {[this] { tools_.ready(Comb); }}},
+                            });
 }
 
-// A tool picked again while it still flies back from the last release must not be hidden by the end
-// of that flight under the finger: the flight is dropped (its button is hidden again here anyway).
+// The tool stays on offer while it is held (released halfway, it can be picked again).
 void GamePlaySceneWakeUp::pickRubTool(Tool tool, engine::Vec2 p) {
     bool comb = tool == Comb;
-    heldTool_->stopAllActions();
-    (comb ? progress_.combHeld : progress_.powderHeld) = true;
     playEffect("pick.mp3");
-    toolButtons_[tool]->setVisible(false);
+    tools_.button(tool)->setVisible(false);
     playEffect(comb ? "comb.mp3" : "rubbing-sound.mp3", true);
     pointHint(comb ? "ani_2" : "ani_3");
-    heldTool_->setOpacity(255);
-    heldTool_->setScale(1.0f);
-    heldTool_->setPicture(comb ? kCombPicture : kPowderPicture);
-    heldTool_->setVisible(true);
-    heldTool_->setPosition(p);
-    fire(Fx::MoveTrail, p);
+    (comb ? comb_ : powder_).pickUp(p);
 }
 
-GamePlaySceneWakeUp::Rub GamePlaySceneWakeUp::currentRub() {
-    if (progress_.combHeld) return {&progress_.combHeld, Comb, roughHair_, &GamePlaySceneWakeUp::finishCombing};
-    if (progress_.powderHeld) return {&progress_.powderHeld, Powder, dumy1_, &GamePlaySceneWakeUp::finishPowder};
-    return {nullptr, Comb, nullptr, nullptr};
+RubTask* GamePlaySceneWakeUp::heldRub() {
+    if (comb_.held()) return &comb_;
+    if (powder_.held()) return &powder_;
+    return nullptr;
 }
 
 void GamePlaySceneWakeUp::levelTouchMoved(const TouchPoint& at) {
-    Rub rub = currentRub();
-    if (rub.held) rubMove(rub, at.layer);
+    if (RubTask* rub = heldRub()) rub->move(at.layer);
 }
 
+// Released halfway: the tool goes back to its button, the opacity reached stays and the tool can be
+// picked again.
 void GamePlaySceneWakeUp::levelTouchEnded(const TouchPoint&) {
-    Rub rub = currentRub();
-    if (rub.held) releaseTool(rub);
-}
-
-void GamePlaySceneWakeUp::rubMove(const Rub& rub, engine::Vec2 p) {
-    heldTool_->setPosition(p);
-    if (engine::ParticleSystem* trail = particle(Fx::MoveTrail)) trail->setPosition(p);
-    if (!hits(rubArea_, p) || rub.target->opacity() == 0) return;
+    RubTask* rub = heldRub();
+    if (!rub) return;
+    stopAllEffect();
+    playEffect("whooshOut.mp3");
     pointHint("base");
-    rub.target->setOpacity(static_cast<std::uint8_t>(rub.target->opacity() - 1));
-    if (rub.target->opacity() < kRubDoneBelow) (this->*rub.finish)();
+    engine::Node* button = tools_.button(rub == &comb_ ? Comb : Powder);
+    rub->release([button] { button->setVisible(true); });
 }
 
 void GamePlaySceneWakeUp::finishCombing() {
-    endRubTask(Comb, roughHair_);
-    sendDumyBack(Comb, [this] { readyTool(Powder); });
+    endRubTask(Comb);
+    comb_.flyHome([this] { tools_.ready(Powder); });
 }
 
 void GamePlaySceneWakeUp::finishPowder() {
     girlTimelineB_->pause();
     girlTimelineA_->play("glow", false);
-    runChain({{1.33, [this] { girlTimelineB_->resume(); }}});
-    endRubTask(Powder, dumy1_);
-    sendDumyBack(Powder, [this] { readyTool(Wardrobe); });
+    runChain(Timing::Waits, {{1.33, {[this] { girlTimelineB_->resume(); }}}});
+    endRubTask(Powder);
+    powder_.flyHome([this] { tools_.ready(Wardrobe); });
 }
 
-// What the end of both rubs shares, up to the tool's way back to its button.
-void GamePlaySceneWakeUp::endRubTask(Tool tool, engine::Node* target) {
-    stop(Fx::MoveTrail);
-    target->setOpacity(0);
+// What the end of both rubs shares, up to the tool's way back to its button (the rub has stopped
+// the trail and cleared the overlay).
+void GamePlaySceneWakeUp::endRubTask(Tool tool) {
     stopAllEffect();
-    praise();
+    playPraise(Praise::SuccessAndMu);
     playEffect("treatment_board.mp3");
-    (tool == Comb ? progress_.combHeld : progress_.powderHeld) = false;
-    progress_.toolReady[tool] = false;
-    fireStepBursts();
-    engine::Node* button = toolButtons_[tool];
-    toolSparkles_[tool]->stopSystem();
+    tools_.clear(tool);
+    fireStepBurst();
+    engine::Node* button = tools_.button(tool);
     button->setVisible(true);
     reSetNode(button);
-    button->setScale(kToolSmall);
-}
-
-// Released halfway: the tool goes back to its button, the opacity reached stays and the tool can be
-// picked again.
-void GamePlaySceneWakeUp::releaseTool(const Rub& rub) {
-    stopAllEffect();
-    playEffect("whooshOut.mp3");
-    pointHint("base");
-    *rub.held = false;
-    stop(Fx::MoveTrail);
-    engine::Node* button = toolButtons_[rub.tool];
-    sendDumyBack(rub.tool, [button] { button->setVisible(true); });
-}
-
-// "dumy" flies to the button's position value: the strip sits at the origin, so that is where the
-// button shows.
-void GamePlaySceneWakeUp::sendDumyBack(Tool tool, std::function<void()> then) {
-    heldTool_->runAction(engine::sequence({
-        engine::moveTo(kToolReturnSeconds, toolButtons_[tool]->position()),
-        engine::callFunc([this, then = std::move(then)] {
-            then();
-            heldTool_->setVisible(false);
-        }),
-    }));
+    button->setScale(0.9f);
 }

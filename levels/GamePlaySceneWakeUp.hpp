@@ -3,21 +3,21 @@
 // the wardrobe and a dress colour, the jewellery box's three buttons, a necklace colour, and the
 // end-of-level overlay.
 //
-// Built on the level skeleton (services/LevelScene.hpp), which does everything the levels share;
-// this class holds only the level's nodes, its ready flags and its task chain. The chain reads
-// like its table: each step is a list of (wait, what happens) beats (runChain). The morning routine
-// is in GamePlaySceneWakeUp.cpp, the dressing and the end in GamePlaySceneWakeUpDressing.cpp.
+// Built on the level skeleton (services/LevelScene.hpp): the tool strip and the jewellery box's
+// buttons are ToolStrips, the comb and the powder are RubTasks, and every timed step is a chain of
+// rows ("wait x then …", Timing::Waits) as the routine's text gives them. The morning routine is in
+// GamePlaySceneWakeUp.cpp, the dressing and the end in GamePlaySceneWakeUpDressing.cpp.
 //
-// Hit rule of this level: a node is hit when its box (in its parent's space) holds the touch in the
-// layer's space taken through the parent's world-to-node conversion; only the necklace colours take
-// the touch's world point instead. A node at scale 0 has no size and is never hit. Main thread only.
+// Hit rule of this level: a node is hit when its box (in its parent's space) holds the touch's layer
+// point taken through the parent's world-to-node conversion; only the necklace colours take the
+// touch's design point instead. Each target logs "target ready: <name>" when it becomes tappable
+// ("clock", "tool 0" … "tool 4", "toothpaste", "brushing", "wardrobe", "dress colours",
+// "locket 0" … "locket 2", "necklace colours"). Main thread only.
 #pragma once
 
 #include <array>
 #include <functional>
-#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
@@ -26,7 +26,8 @@
 #include "engine/timeline/Timeline.hpp"
 #include "services/LevelScene.hpp"
 
-// The level's progress: one flag per thing that accepts a touch, all false when the scene is built.
+// The level's progress: one flag per thing that accepts a touch, all false when the scene is built
+// (a snapshot: the tool and box buttons keep their own flags in their strips).
 struct WakeUpProgress {
     bool clockReady = false;
     bool stripIn = false;  // the tool strip came in once; stays true
@@ -49,6 +50,7 @@ public:
     static constexpr int kLocketButtons = 3;
     // A rub lowers the target's opacity by one per move inside "touchLoc"; below this it is done.
     static constexpr int kRubDoneBelow = 10;
+    static constexpr int kMaxSteps = 10;  // the touch walk's index runs 0 … 9
 
     enum Tool { Toothbrush = 0, Comb = 1, Powder = 2, Wardrobe = 3, JewelleryBox = 4 };
 
@@ -57,7 +59,7 @@ public:
 
     GamePlaySceneWakeUp() : LevelScene(kLayoutRow) {}
 
-    const WakeUpProgress& progress() const { return progress_; }
+    WakeUpProgress progress() const;
 
 protected:
     bool buildLevel() override;
@@ -67,49 +69,23 @@ protected:
     void levelTouchEnded(const TouchPoint& at) override;
 
 private:
-    // One beat of a timed chain: wait `after` seconds (from the beat before), then `run`.
-    struct Beat {
-        double after;
-        std::function<void()> run;
-    };
-    // What a rub works on: the held tool's flag, its button, the overlay it fades and its ending.
-    struct Rub {
-        bool* held;
-        Tool tool;
-        engine::Node* target;
-        void (GamePlaySceneWakeUp::*finish)();
-    };
-
     // --- build (GamePlaySceneWakeUp.cpp) ---
     void findGirl();
     void findRoom();
     void findChoosers();
-    engine::ParticleSystem* needStoppedParticle(const std::string& path);
-
-    // --- helpers ---
-    void runChain(std::initializer_list<Beat> beats);
-    void runChainOn(engine::Node* node, std::initializer_list<Beat> beats);
-    static bool hits(const engine::Node* node, engine::Vec2 point);
-    void praise();  // a random success sound and a random music sting
-    void fireStepBursts();
-    void readyTool(int i);
-    void readyLocketButton(int i);
-    void pickStripTool(int i);
+    void setUpRubs();
 
     // --- the morning routine (GamePlaySceneWakeUp.cpp) ---
-    void tapToolButton(int i, engine::Vec2 p);
+    void tapToolButton(int i, const TouchPoint& at);
     void chooseToothbrush();
     void pickRubTool(Tool tool, engine::Vec2 p);
+    RubTask* heldRub();
     void tapClock(engine::Vec2 p);
     void tapToothpaste(engine::Vec2 p);
     void tapBrushing(engine::Vec2 p);
-    Rub currentRub();
-    void rubMove(const Rub& rub, engine::Vec2 p);
     void finishCombing();
     void finishPowder();
-    void endRubTask(Tool tool, engine::Node* target);
-    void releaseTool(const Rub& rub);
-    void sendDumyBack(Tool tool, std::function<void()> then);
+    void endRubTask(Tool tool);
 
     // --- dressing, necklace and end (GamePlaySceneWakeUpDressing.cpp) ---
     void chooseWardrobe();
@@ -119,13 +95,23 @@ private:
     void wearOutfit(const std::string& folder);
     void tapDressColour(int i, engine::Vec2 p);
     void tapDressConfirm(engine::Vec2 p);
-    void tapLocketButton(int i, engine::Vec2 p);
+    void tapLocketButton(int i, const TouchPoint& at);
     void openLocket();
     void tapNecklaceColour(int i, engine::Vec2 w);
     void tapNecklaceConfirm(engine::Vec2 p);
     static void showTick(engine::Node* tick);
 
-    WakeUpProgress progress_;
+    bool clockReady_ = false;
+    bool stripIn_ = false;  // the tool strip came in once; stays true
+    bool pasteReady_ = false;
+    bool brushReady_ = false;
+    bool cupboardReady_ = false;
+    bool dressColoursReady_ = false;
+    bool necklaceColoursReady_ = false;
+    ToolStrip tools_;
+    ToolStrip locket_;
+    RubTask comb_;
+    RubTask powder_;
 
     // The nodes belong to the scene root; the level only refers to them.
     engine::Node* mainGirl_ = nullptr;
@@ -143,10 +129,6 @@ private:
     engine::Node* dumy1_ = nullptr;       // the sleepy face the powder rubs away
     engine::Node* rubArea_ = nullptr;     // "touchLoc"
 
-    engine::Node* btns_ = nullptr;
-    engine::RefPtr<engine::Timeline> btnsTimeline_;
-    std::array<engine::Node*, kTools> toolButtons_{};
-    std::array<engine::ParticleSystem*, kTools> toolSparkles_{};
     engine::Node* clock_ = nullptr;
     engine::Node* clockWU_ = nullptr;
     engine::RefPtr<engine::Timeline> clockWUTimeline_;
@@ -161,6 +143,4 @@ private:
     engine::Node* necklaceTick_ = nullptr;
     std::array<engine::Node*, kColours> necklaceColours_{};
     engine::RefPtr<engine::Timeline> locketTimeline_;
-    std::array<engine::Node*, kLocketButtons> locketButtons_{};
-    std::array<engine::ParticleSystem*, kLocketButtons> locketSparkles_{};
 };

@@ -4,14 +4,12 @@
 #include "engine/actions/Actions.hpp"
 #include "levels/GamePlaySceneWakeUp.hpp"
 
+using namespace chain;
+
 namespace {
 
 constexpr const char* kDefaultOutfit = "wakeUp/dress/dDress/";
 constexpr engine::Vec2 kDressPlace{129, 6.5f};
-// The jewellery-box buttons pulse a little larger than the tool buttons.
-constexpr float kPulseSeconds = 0.5f;
-constexpr float kLocketBig = 1.1f;
-constexpr float kLocketRest = 1.0f;
 constexpr float kTickScale = 0.9f;
 constexpr double kTickSeconds = 0.2;
 
@@ -23,37 +21,39 @@ std::string necklacePicture(int colour) { return "wakeUp/naclace/" + std::to_str
 // --- the wardrobe ------------------------------------------------------------------------------------
 
 void GamePlaySceneWakeUp::chooseWardrobe() {
-    pickStripTool(Wardrobe);
+    tools_.pick(Wardrobe);
+    tools_.goOut();
     sceneTimelineA()->play("openCB", false);
     playEffect("jump_0.mp3");
-    runChain({
-        {0.66, [this] { playEffect("key-lock-sound.mp3"); }},
-        {1.66,
-         [this] {
-             fire(Fx::ArrivalBurst);
-             pointHint("ani_4");
-             progress_.cupboardReady = true;
-             playEffect("when-cabinet-open.mp3");
-         }},
-    });
+    runChain(Timing::Waits, {
+                                {0.66, {effect("key-lock-sound.mp3")}},
+                                {1.66,
+                                 {burst(Fx::ArrivalBurst), hint("ani_4"),
+                                  [this] {
+                                      cupboardReady_ = true;
+                                      targetReady("wardrobe");
+                                  },
+                                  effect("when-cabinet-open.mp3")}},
+                            });
 }
 
 void GamePlaySceneWakeUp::tapWardrobe(engine::Vec2 p) {
-    if (!progress_.cupboardReady || !hits(cupBoard_, p)) return;
-    progress_.cupboardReady = false;
-    fireStepBursts();
+    if (!cupboardReady_ || !hitThroughParent(cupBoard_, p)) return;
+    cupboardReady_ = false;
+    targetTapped("wardrobe");
+    fireStepBurst();
     pointHint("base");
     playEffect("pick.mp3");
     sceneTimelineA()->play("closeCB", false);
-    runChain({
-        {0.5, [this] { putOnDefaultOutfit(); }},
-        {1.83,
-         [this] {
-             progress_.dressColoursReady = true;
-             clothCTimeline_->play("gridIn", false);
-             fire(Fx::StepBurst);
-         }},
-    });
+    runChain(Timing::Waits, {
+                                {0.5, {[this] { putOnDefaultOutfit(); }}},
+                                {1.83,
+                                 {[this] {
+                                      dressColoursReady_ = true;
+                                      targetReady("dress colours");
+                                  },
+                                  play(clothCTimeline_.get(), "gridIn"), burst(Fx::StepBurst)}},
+                            });
 }
 
 void GamePlaySceneWakeUp::putOnDefaultOutfit() {
@@ -76,70 +76,48 @@ void GamePlaySceneWakeUp::showTick(engine::Node* tick) {
 }
 
 void GamePlaySceneWakeUp::tapDressColour(int i, engine::Vec2 p) {
-    if (!progress_.dressColoursReady || !hits(dressColours_[i], p)) return;
+    if (!dressColoursReady_ || !hitThroughParent(dressColours_[i], p)) return;
     showTick(dressTick_);
-    fireStepBursts();
+    fireStepBurst();
     dressPart_->resetSystem();
     wearOutfit(outfitSet(i));
     playEffect("pick.mp3");
-    praise();
+    playPraise(Praise::SuccessAndMu);
 }
 
 // The tick has no flag: at scale 0 it has no size. Its growing action is stopped too, so a tick
 // tapped while it grows stays at 0.
 void GamePlaySceneWakeUp::tapDressConfirm(engine::Vec2 p) {
-    if (!hits(dressTick_, p)) return;
+    if (!hitThroughParent(dressTick_, p)) return;
     dressTick_->stopAllActions();
     dressTick_->setScale(0);
-    progress_.dressColoursReady = false;
+    dressColoursReady_ = false;
+    targetTapped("dress confirm");
     fire(Fx::ArrivalBurst);
     playEffect("pick.mp3");
     playEffect("when-wear-dress.mp3");
     playEffect("wear-dress.mp3");
     clothCTimeline_->play("gridOut", false);
-    btnsTimeline_->play("inComing", false);
-    runChain({{0.5, [this] { readyTool(JewelleryBox); }}});
+    tools_.comeIn();
+    runChain(Timing::Waits, {{0.5, {[this] { tools_.ready(JewelleryBox); }}}});
 }
 
 // --- the jewellery box -----------------------------------------------------------------------------
 
 void GamePlaySceneWakeUp::chooseJewelleryBox() {
-    pickStripTool(JewelleryBox);
-    locketTimeline_->play("inComing", false);
+    tools_.pick(JewelleryBox);
+    tools_.goOut();
+    locket_.comeIn();
     playEffect("jump_0.mp3");
-    runChain({
-        {1.33,
-         [this] {
-             readyLocketButton(0);
-             fire(Fx::ArrivalBurst);
-             locketSparkles_[0]->resetSystem();
-         }},
-    });
+    runChain(Timing::Waits, {{1.33, {[this] { locket_.ready(0); }, burst(Fx::ArrivalBurst)}}});
 }
 
-void GamePlaySceneWakeUp::readyLocketButton(int i) {
-    progress_.locketReady[i] = true;
-    scaleUpDown(locketButtons_[i], kPulseSeconds, kLocketBig, kLocketRest);
-}
-
-void GamePlaySceneWakeUp::tapLocketButton(int i, engine::Vec2 p) {
-    if (!progress_.locketReady[i] || !hits(locketButtons_[i], p)) return;
-    progress_.locketReady[i] = false;
-    playEffect("pick.mp3");
-    locketButtons_[i]->stopAllActions();
-    locketButtons_[i]->setScale(kLocketRest);
-    locketSparkles_[i]->stopSystem();
+void GamePlaySceneWakeUp::tapLocketButton(int i, const TouchPoint& at) {
+    if (!locket_.hit(i, at)) return;
+    locket_.pick(i);
     locketTimeline_->play("click_" + std::to_string(i), false);
     if (i + 1 < kLocketButtons) {
-        runChain({
-            {1.0,
-             [this, next = i + 1] {
-                 readyLocketButton(next);
-                 playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
-                 fire(Fx::ArrivalBurst);
-                 locketSparkles_[next]->resetSystem();
-             }},
-        });
+        runChain(Timing::Waits, {{1.0, {[this, next = i + 1] { locket_.ready(next); }, praise(), burst(Fx::ArrivalBurst)}}});
         return;
     }
     openLocket();
@@ -147,42 +125,39 @@ void GamePlaySceneWakeUp::tapLocketButton(int i, engine::Vec2 p) {
 
 // The last button opens the box: the necklace comes out onto the girl and its colours come in.
 void GamePlaySceneWakeUp::openLocket() {
-    runChain({
-        {3.333,
-         [this] {
-             fire(Fx::ArrivalBurst);
-             playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
-             locketPart_->resetSystem();
-             necklace_->setVisible(true);
-             progress_.necklaceColoursReady = true;
-             neckCTimeline_->play("gridIn", false);
-         }},
-    });
-    runChain({{3.66, [this] { locketPart_->stopSystem(); }}});
+    runChain(Timing::Waits, {{3.333,
+                              {burst(Fx::ArrivalBurst), praise(), [this] {
+                                   locketPart_->resetSystem();
+                                   necklace_->setVisible(true);
+                                   necklaceColoursReady_ = true;
+                                   targetReady("necklace colours");
+                                   neckCTimeline_->play("gridIn", false);
+                               }}}});
+    runChain(Timing::Waits, {{3.66, {[this] { locketPart_->stopSystem(); }}}});
 }
 
 // --- the necklace ----------------------------------------------------------------------------------
 
-// Unlike every other test of the level, the colours take the touch's world point.
+// Unlike every other test of the level, the colours take the touch's design point.
 void GamePlaySceneWakeUp::tapNecklaceColour(int i, engine::Vec2 w) {
-    if (!progress_.necklaceColoursReady || !hits(necklaceColours_[i], w)) return;
+    if (!necklaceColoursReady_ || !hitThroughParent(necklaceColours_[i], w)) return;
     showTick(necklaceTick_);
-    fireStepBursts();
+    fireStepBurst();
     locketPart_->resetSystem();
-    runChain({{0.33, [this] { locketPart_->stopSystem(); }}});
+    runChain(Timing::Waits, {{0.33, {[this] { locketPart_->stopSystem(); }}}});
     necklace_->setPicture(necklacePicture(i));
     playEffect("pick.mp3");
-    praise();
+    playPraise(Praise::SuccessAndMu);
 }
 
 void GamePlaySceneWakeUp::tapNecklaceConfirm(engine::Vec2 p) {
-    if (!hits(necklaceTick_, p)) return;
+    if (!hitThroughParent(necklaceTick_, p)) return;
     necklaceTick_->stopAllActions();
     necklaceTick_->setScale(0);
-    progress_.necklaceColoursReady = false;
-    fire(Fx::ChangeBurst);
-    fire(Fx::StepBurst);
+    necklaceColoursReady_ = false;
+    targetTapped("necklace confirm");
+    fireStepBurst();
     playEffect("pick.mp3");
     neckCTimeline_->play("gridOut", false);
-    runChain({{1.0, [this] { endWithOverlay(); }}});
+    runChain(Timing::Waits, {{1.0, {[this] { endWithOverlay(); }}}});
 }

@@ -29,7 +29,7 @@ bool startLevel(int level, std::string* problem) {
         return false;
     }
     director.replaceScene(scene, kLevelFade);
-    std::fprintf(stderr, "tessaly: starting level %d (%s)\n", level, entry->className.c_str());
+    std::fprintf(stderr, "tessaly: starting level %d (%s)\n", level, entry->className);
     return true;
 }
 

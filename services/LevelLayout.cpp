@@ -18,7 +18,8 @@ constexpr std::array<LevelLayout, 11> kRows = {{
     {.className = "GamePlaySceneSelection", .number = 0, .sceneFile = "selection.csb",
      .home = {60, 140}, .sound = {60, 60}, .soundOnEnter = false, .nextLook = NextLook::Hidden,
      .nextStores = 0, .nextLevel = 0, .hintFile = "indication.csb",
-     .homeToTitle = true, .interstitial = false, .fx = kNoStarTrail, .fingerTrail = Fx::MoveTrail},
+     .ending = LevelEnd::OwnEnd, .homeToTitle = true, .interstitial = false, .fx = kNoStarTrail,
+     .fingerTrail = Fx::MoveTrail},
     {.className = "GamePlaySceneWakeUp", .number = 1, .sceneFile = "wakeUp.csb",
      .nextStores = 1, .nextLevel = 2, .hintFile = "indication.csb", .overlayLevel = 1},
     {.className = "GamePlaySceneEating", .number = 2, .sceneFile = "eating.csb",
@@ -43,17 +44,17 @@ constexpr std::array<LevelLayout, 11> kRows = {{
      .homeRestartsMusic = true, .nextRestartsMusic = true},
     {.className = "GamePlaySceneMakeUp", .number = 8, .sceneFile = "makeUp.csb",
      .capture = {900, 460},
-     .nextStores = 8, .nextLevel = 9,
+     .nextStores = 8, .nextLevel = 9, .ending = LevelEnd::OwnEnd,
      .fx = kItemGridFx, .tapEffects = false},
     {.className = "GamePlaySceneDressUp", .number = 9, .sceneFile = "dressUp.csb",
      .capture = {810, 540},
-     .nextStores = 8, .nextLevel = 10,
+     .nextStores = 8, .nextLevel = 10, .ending = LevelEnd::OwnEnd,
      .fx = kItemGridFx, .tapEffects = false},
     // Only home starts the music again; next (at scale 0 all level) stores 1 and restarts the party.
     {.className = "GamePlaySceneParty", .number = 10, .sceneFile = "party.csb",
      .sound = {140, 540}, .next = {900, 60}, .nextLook = NextLook::ScaledToZero,
      .nextStores = 1, .nextLevel = 10, .hintFile = "indication_0.csb", .overlayLevel = 10,
-     .homeRestartsMusic = true},
+     .ending = LevelEnd::DayEnd, .homeRestartsMusic = true},
 }};
 // clang-format on
 

@@ -26,9 +26,18 @@ enum class NextLook : std::uint8_t {
     Hidden,        // invisible and at scale 0
 };
 
+// How a level ends.
+enum class LevelEnd : std::uint8_t {
+    Overlay,  // LevelScene::endWithOverlay: LevelUp with overlayLevel, then showLevelEnd()
+    DayEnd,   // the same, then showGameEnd(): the end of the day (the last level)
+    OwnEnd,   // the level's own end (free play); endWithOverlay is not used
+};
+
 // Defaults are the standard level; a row states only where its scene departs from them.
 struct LevelLayout {
-    const char* className = "";  // the class name, which the trace uses for the scene
+    // The class, exactly: the registry, the trace's scene name, the hosts and the playthrough script
+    // (levels/<className>.play.json) all take it from here.
+    const char* className = "";
     int number = 0;              // 1 … 10; 0 is the level map
     const char* sceneFile = "";  // the main scene file (sceneRoot and its two timelines)
 
@@ -44,6 +53,7 @@ struct LevelLayout {
     int nextLevel = 0;               // the level the next button starts; 0 is the level map
     const char* hintFile = nullptr;  // the hint hand's timeline; null: no hint hand
     int overlayLevel = 0;            // the number the end-of-level overlay gets; 0: the level ends without it
+    LevelEnd ending = LevelEnd::Overlay;
 
     // --- the other departures the scenes state ---
     bool homeRestartsMusic = false;  // home starts "bg.mp3" again

@@ -254,27 +254,21 @@ bool LevelScene::onTouchBegan(const engine::Touch& touch) {
 
 // Each button is tested in its parent's space: the layer's for the scene's own buttons (so they
 // answer where they show under a banner squash), the panel's for a capture button taken from the
-// end-of-level overlay, which is never squashed.
-bool LevelScene::hits(const engine::Node* button, engine::Vec2 world) {
-    if (!button) return false;
-    const engine::Node* parent = button->parent();
-    return button->boundingBox().containsPoint(parent ? parent->toNodeSpace(world) : world);
-}
-
+// end-of-level overlay, which is never squashed. A hidden button, or one at scale 0, is never hit.
 bool LevelScene::touchHead(const TouchPoint& at) {
     if (layout_->tapEffects) {
         fire(Fx::TapBurst, at.layer);
         fire(layout_->fingerTrail, at.layer);
     }
-    if (hits(homeButton_.get(), at.world)) {
+    if (hitThroughParent(homeButton_.get(), at.world)) {
         goHome();
         return false;
     }
-    if (hits(nextButton_.get(), at.world)) {
+    if (hitThroughParent(nextButton_.get(), at.world)) {
         goNext();
         return false;
     }
-    if (hits(captureButton_.get(), at.world)) {
+    if (hitThroughParent(captureButton_.get(), at.world)) {
         takePhoto();
         return false;
     }
@@ -464,10 +458,11 @@ LevelUp* LevelScene::endWithOverlay() {
     homeButton_->setScale(0);
     playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
     engine::WeakRef<LevelUp> shown(overlay);
-    runAction(engine::sequence({engine::callFunc([this] { fire(Fx::ArrivalBurst); }), engine::callFunc([shown] {
+    bool dayEnds = layout_->ending == LevelEnd::DayEnd;
+    runAction(engine::sequence({engine::callFunc([this] { fire(Fx::ArrivalBurst); }), engine::callFunc([shown, dayEnds] {
                                     LevelUp* o = shown.get();
                                     if (!o) return;
-                                    if (o->levelNumber() == LevelUp::kLastLevel)
+                                    if (dayEnds)
                                         o->showGameEnd();
                                     else
                                         o->showLevelEnd();

@@ -29,17 +29,14 @@
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/timeline/Timeline.hpp"
+#include "services/Chain.hpp"
+#include "services/Hit.hpp"
 #include "services/LevelLayout.hpp"
+#include "services/RubTask.hpp"
 #include "services/SceneCreate.hpp"
+#include "services/ToolStrip.hpp"
 
 class LevelUp;
-
-// Where a touch is: `layer` in the scene layer's own space (buttons and the nodes of sceneRoot are
-// tested there, so hits stay right while a banner squashes the layer), `world` in design space.
-struct TouchPoint {
-    engine::Vec2 layer;
-    engine::Vec2 world;
-};
 
 class LevelScene : public loadAd {
 public:
@@ -121,6 +118,42 @@ public:
     // The hint hand plays a named looping animation (it points at the next thing to touch).
     void pointHint(const std::string& animation);
 
+    // --- chains (services/LevelSceneChain.cpp) ---
+    // Runs the rows as one sequence of waits and call-backs on the scene layer. Rows due at 0 s at
+    // the start run at once, inside this call ("on the tap" is row {0, …}). Home, next and the
+    // photo path stop the scene's actions, which cuts every chain run on the scene short; two
+    // chains at the same time are two calls. Returns the running action, or null when every row
+    // ran at once.
+    engine::Action* runChain(Timing timing, Chain rows);
+    // The same on another node (home does not stop it; it goes with its node).
+    engine::Action* runChainOn(engine::Node* node, Timing timing, Chain rows);
+    // What a row does, now.
+    void perform(const ChainStep& step);
+    void perform(const std::vector<ChainStep>& steps);
+
+    // --- praise and bursts ---
+    // (Named apart from the chain verbs praise(), voice() and stepBurst(), which a level's member
+    // functions would otherwise hide.)
+    void playPraise(Praise kind = Praise::Success);
+    // "nEx_" + (r mod 6) + ".mp3".
+    void playVoice();
+    // prefix + (r mod count) + ".mp3", e.g. playRandom("sounds/star_", 2).
+    void playRandom(const std::string& prefix, int count);
+    // stepBurst and changeBurst.
+    void fireStepBurst();
+
+    // --- lit targets ---
+    // Lights a target: `node` starts its pulse and `sparkle` (its "part", may be null) restarts.
+    void lightUp(engine::Node* node, engine::ParticleSystem* sparkle, Pulse pulse = kToolPulse);
+    // Lights it without the pulse (the sparkle only).
+    void lightUpStill(engine::ParticleSystem* sparkle);
+    // Puts it out on the tap: the node's actions stop (the pulse ends), it rests at `restScale`, the
+    // sparkle stops.
+    void putOut(engine::Node* node, engine::ParticleSystem* sparkle, float restScale);
+    // The log lines scripts wait on: "target ready: <name>" and "target tapped: <name>".
+    void targetReady(const std::string& name);
+    void targetTapped(const std::string& name);
+
     // A node of sceneRoot by name (a direct child, else anywhere below); null with a `warn`.
     engine::Node* findNode(const std::string& name) const;
     // The same without the `warn`, for nodes a scene may lack.
@@ -136,6 +169,23 @@ public:
         standIns_.emplace_back(standIn);
         return standIn;
     }
+    // The same below `under` instead of the scene root.
+    template <class T>
+    T* need(engine::Node* under, const std::string& path) {
+        engine::Node* node = under ? under->childByPath(path) : nullptr;
+        if (T* found = dynamic_cast<T*>(node)) return found;
+        engine::warn("node", std::string(layout_->sceneFile) + ":" + (under ? under->name() + "/" : "") + path);
+        T* standIn = engine::make<T>();
+        standIns_.emplace_back(standIn);
+        return standIn;
+    }
+    // The node at that path of that kind, or null (no `warn`): for nodes a scene may lack.
+    template <class T>
+    T* optional(const std::string& path) const {
+        return dynamic_cast<T*>(sceneRoot_ ? sceneRoot_->childByPath(path) : nullptr);
+    }
+    // A particle system found with need<> and stopped (the "part" children and the like).
+    engine::ParticleSystem* needStopped(const std::string& path);
     // A timeline of `file` run by `node` (when there is one) from the moment the scene is on stage;
     // never null.
     engine::Timeline* runTimeline(engine::Node* node, const std::string& file);
@@ -177,8 +227,6 @@ protected:
     TouchPoint touchPoint(const engine::Touch& touch) const;
     // The common head: true when the touch may go on to the level's logic.
     bool touchHead(const TouchPoint& at);
-    // The node's box, in its parent's space, holds the design-space point.
-    static bool hits(const engine::Node* node, engine::Vec2 world);
     // Puts the photo frame's picture on "pic", fitted to the design area.
     void showPhoto(engine::Texture* photo);
     // Undoes what takePhoto() hid: buttons, sound button, layer scale, gate.

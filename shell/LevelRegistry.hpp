@@ -1,18 +1,17 @@
-// The table of level scenes by level number (1 … 10), for the hosts: the desktop host's --level N
-// and its autoplay start a level through it without knowing the level classes.
+// The table of level scenes by level number (1 … 10): how the game and the hosts start a level
+// without knowing the level classes. A level's identity is its row of services/LevelLayout.cpp
+// (class name, number, how it ends); the only line a level adds for itself is its registrar, at
+// namespace scope in its .cpp:
+//     [[maybe_unused]] const bool registered = registerLevel<GamePlaySceneSpa>();
+// which records GamePlaySceneSpa::createScene for row GamePlaySceneSpa::kLayoutRow.
 //
-// Each level fills in its own entry with a static registrar in its .cpp:
-//     static const bool registered = registerLevel(7, "GamePlaySceneSpa", &GamePlaySceneSpa::createScene);
-// The level map and the end-of-level overlay keep calling the level classes directly; this table
-// is only a way in for hosts and tests.
-//
-// Note on static libraries: a registrar runs only if the linker keeps its object file, which it
-// does as soon as anything else in the program refers to that level (the map and the overlay refer
-// to every level). Main thread only; registrars run before main().
+// The game library is linked whole into every program (CMakeLists.txt), so every registrar runs
+// before main(), whether or not anything else refers to its level. Main thread only.
 #pragma once
 
 #include <array>
-#include <string>
+
+#include "services/LevelLayout.hpp"
 
 namespace engine {
 class Scene;
@@ -21,7 +20,7 @@ class Scene;
 using LevelFactory = engine::Scene* (*)();
 
 struct LevelEntry {
-    std::string className;
+    const char* className = "";
     LevelFactory create = nullptr;
 };
 
@@ -35,10 +34,15 @@ inline std::array<LevelEntry, kLevelCount>& table() {
 }  // namespace level_registry_detail
 
 // Returns true so it can initialise a static; a number outside 1 … 10 is refused (false).
-inline bool registerLevel(int level, std::string className, LevelFactory factory) {
+inline bool registerLevel(int level, LevelFactory factory) {
     if (level < 1 || level > kLevelCount || !factory) return false;
-    level_registry_detail::table()[static_cast<std::size_t>(level - 1)] = {std::move(className), factory};
+    level_registry_detail::table()[static_cast<std::size_t>(level - 1)] = {levelLayout(level).className, factory};
     return true;
+}
+
+template <class Level>
+bool registerLevel() {
+    return registerLevel(Level::kLayoutRow, &Level::createScene);
 }
 
 // The entry of a level, or null when that level is not in this build.
@@ -48,12 +52,8 @@ inline const LevelEntry* findLevel(int level) {
     return e.create ? &e : nullptr;
 }
 
-// The class names of the ten levels, in level order, whether or not they are in this build
-// (the hosts name the playthrough script files after them).
+// The class name of a level (1 … 10) from its row, whether or not it is in this build (the hosts
+// name the playthrough script files after it); "" for any other number.
 inline const char* levelClassName(int level) {
-    static const char* const names[kLevelCount] = {
-        "GamePlaySceneWakeUp",       "GamePlaySceneEating",     "GamePlaySceneMeeting", "GamePlaySceneShopping",
-        "GamePlaySceneInauguration", "GamePlaySceneCakeMaking", "GamePlaySceneSpa",     "GamePlaySceneMakeUp",
-        "GamePlaySceneDressUp",      "GamePlaySceneParty"};
-    return level >= 1 && level <= kLevelCount ? names[level - 1] : "";
+    return level >= 1 && level <= kLevelCount ? levelLayout(level).className : "";
 }

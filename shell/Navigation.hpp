@@ -1,10 +1,9 @@
 // Where the game's scene changes lead, in one place: the title, the level map, the ten levels, the
 // snapshot scene, and the exit popup every scene adds when it enters the stage.
 //
-// The scenes are called directly by class (so the linker keeps every level in the program). A
-// level whose class is not in this build yet leads to the "coming soon" scene (shell/ComingSoon),
-// which says so, traces a `warn` and returns to the map; likewise the title and the exit popup
-// are skipped with a log line until they are in the build. Main thread only.
+// The levels are started through the level registry (shell/LevelRegistry.hpp). A level whose class
+// is not in this build yet leads to the "coming soon" scene (shell/ComingSoon), which says so,
+// traces a `warn` and returns to the map. Main thread only.
 #pragma once
 
 namespace engine {
@@ -23,5 +22,5 @@ engine::Scene* createSnapshotScene();
 bool levelInBuild(int level);
 
 // The exit popup on `scene` (global z 10, local z 30), as every scene adds it on entering the
-// stage; null while the popup is not in the build.
+// stage; null when it could not be built.
 engine::Node* addExitPopup(loadAd* scene);

@@ -10,6 +10,7 @@
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Node.hpp"
+#include "engine/scene/Scene.hpp"
 #include "engine/scene/Sprite.hpp"
 
 namespace engine {
@@ -93,7 +94,20 @@ void Timeline::play(const std::string& animation, bool loop) {
     ended_ = false;
     playing_ = true;
     forgetShownPictures();
-    if (attached()) show();
+    animPending_ = !attached();
+    if (animPending_) return;
+    traceAnim();
+    show();
+}
+
+// The path of the node that runs the timeline, from below the engine scene: "Layer/root/mainGirl".
+void Timeline::traceAnim() const {
+    Trace& trace = Trace::instance();
+    if (!trace.listening() || !animation_) return;
+    std::string path;
+    for (const Node* n = target_; n && !dynamic_cast<const Scene*>(n); n = n->parent())
+        path = path.empty() ? n->name() : n->name() + "/" + path;
+    trace.emit("anim", {{"node", path}, {"name", animation_->name}, {"loop", loop_}});
 }
 
 void Timeline::gotoFrameAndPause(int frame) {
@@ -108,6 +122,7 @@ void Timeline::gotoFrameAndPause(int frame) {
     ticks_ = static_cast<std::int64_t>(std::clamp(frame, a->start, a->end) - a->start) * kTicksPerFrame;
     ended_ = false;
     playing_ = false;
+    animPending_ = false;
     forgetShownPictures();
     if (attached()) show();
 }
@@ -138,6 +153,10 @@ void Timeline::start(Node* target) {
         // Bound afresh for a new node; the same node keeps its bindings, so a missing node warns once.
         bindings_.assign(data_->tracks.size(), Binding{});
         boundTo_ = WeakRef<Node>(target);
+    }
+    if (animPending_) {
+        animPending_ = false;
+        traceAnim();
     }
     if (animation_) show();
 }

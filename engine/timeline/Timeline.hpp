@@ -30,7 +30,9 @@ public:
     explicit Timeline(scenefile::SceneFileDataPtr data);
 
     // Plays from the animation's start frame; looping wraps from its end back to its start. A name
-    // the file does not have is a `warn` ("animation", file + ":" + name) and nothing plays.
+    // the file does not have is a `warn` ("animation", file + ":" + name) and nothing plays. Every
+    // play is an `anim` trace event (node path, name, loop): at once when the timeline runs on its
+    // node, else when it starts running there.
     void play(const std::string& animation, bool loop);
     // Shows that frame of the current animation (none yet: the first animation whose range holds
     // the frame, else the first animation) and stops there; resume() plays on from it.
@@ -71,12 +73,14 @@ private:
     Node* resolve(std::uint32_t track);
     void finishOnce();
     void forgetShownPictures();
+    void traceAnim() const;
 
     scenefile::SceneFileDataPtr data_;
     const scenefile::Animation* animation_ = nullptr;
     bool loop_ = false;
     bool playing_ = false;
     bool ended_ = false;
+    bool animPending_ = false;  // played before it ran on its node: traced when it starts
     // Position from the animation's start in microseconds × fps: one frame is exactly 1'000'000
     // ticks whatever the rate, so loops wrap without drift.
     std::int64_t ticks_ = 0;

@@ -33,7 +33,7 @@ protected:
     }
 
     GamePlaySceneWakeUp& level() const { return *level_; }
-    const WakeUpProgress& progress() const { return level_->progress(); }
+    WakeUpProgress progress() const { return level_->progress(); }
 
     // A node below the scene root by path ("btns/grid/btn_0").
     engine::Node* node(const std::string& path) const {

@@ -176,17 +176,23 @@ TEST_P(WakeUpRubTest, HalfRubReturnsTheToolAndTheNextPickGoesOnFromThere) {
 INSTANTIATE_TEST_SUITE_P(BothRubs, WakeUpRubTest, ::testing::ValuesIn(kRubs),
                          [](const ::testing::TestParamInfo<RubCase>& param) { return std::string(param.param.name); });
 
-// Picked again while it still flies back from a release, the tool stays in the hand.
-TEST_F(WakeUpTest, ToolPickedAgainDuringItsFlightBackStaysInTheHand) {
+// While the tool flies back from a release its button is hidden, and a hidden button is never hit;
+// once it has landed it is picked again and stays in the hand.
+TEST_F(WakeUpTest, ToolIsPickedAgainOnlyOnceItsButtonShowsAgain) {
     playTo(Step::Comb);
     rubWith("btns/grid/btn_1", 20);
     release();
     step(2);
     touchDown(onScreen(node("btns/grid/btn_1")));
+    EXPECT_FALSE(progress().combHeld) << "expected the hidden button not to answer during the flight back";
+    touchUp(onScreen(node("btns/grid/btn_1")));
+    run(0.4);
+    ASSERT_TRUE(node("btns/grid/btn_1")->isVisible()) << "expected the button back once the comb has landed";
+    touchDown(onScreen(node("btns/grid/btn_1")));
     ASSERT_TRUE(progress().combHeld) << "expected the comb picked again";
     run(0.4);
     EXPECT_TRUE(node("dumy")->isVisible()) << "expected the comb still under the finger";
-    EXPECT_FALSE(node("btns/grid/btn_1")->isVisible()) << "expected its button still hidden";
+    EXPECT_FALSE(node("btns/grid/btn_1")->isVisible()) << "expected its button hidden while it is held";
     touchMove(onScreen(node("touchLoc")));
     EXPECT_EQ(node("dumy")->position(), onScreen(node("touchLoc")));
     EXPECT_EQ(opacityOf("mainGirl/center/body/headB/hairB/roughHair"), 234);
