@@ -107,8 +107,7 @@ std::string GamePlaySceneEating::currentTarget() const {
     for (int i = 0; i < kStations; ++i) {
         if (tools_.isReady(i)) return "tool " + std::to_string(i);
         for (int j = 0; j < kSteps[i]; ++j)
-            if (stepReady_[i][j])
-                return std::string(stationName(static_cast<Station>(i))) + " " + std::to_string(j);
+            if (stepReady_[i][j]) return std::string(stationName(static_cast<Station>(i))) + " " + std::to_string(j);
     }
     return "";
 }

@@ -108,7 +108,8 @@ Chain GamePlaySceneEating::toasterChain(int step) {
 Chain GamePlaySceneEating::stoveChain(int step) {
     switch (step) {
         case 0:
-            return {{0.66, {effectLoop("oil-drop.mp3"), praise()}}, {2.994, {stopEffects(), stepReady(S, 1), stepBurst()}}};
+            return {{0.66, {effectLoop("oil-drop.mp3"), praise()}},
+                    {2.994, {stopEffects(), stepReady(S, 1), stepBurst()}}};
         case 1:
             return {{0.66, {effect("egg-crack.mp3")}},
                     {0.99, {effect("oil-drop.mp3")}},
@@ -157,7 +158,8 @@ Chain GamePlaySceneEating::sandwichChain(int step) {
 Chain GamePlaySceneEating::phoneChain(int step) {
     switch (step) {
         case 0:
-            return {{0, {effect(kPick)}}, {0.33, {effect("cell-phone-1.mp3")}}, {0.99, {stepReady(Ph, 1), stepBurst()}}};
+            return {
+                {0, {effect(kPick)}}, {0.33, {effect("cell-phone-1.mp3")}}, {0.99, {stepReady(Ph, 1), stepBurst()}}};
         case 1:
             return {{0, {effect(kPick)}}, {0.66, {effect(kJump)}}, {1.17, {stepBurst(), stepReady(Sw, 2)}}};
         default:

@@ -199,11 +199,10 @@ void GamePlaySceneWakeUp::chooseToothbrush() {
                                 {0.33, {effect("move_sound.mp3")}},
                                 {0.33, {effect("move_sound.mp3"), effect("brushing-teeths.mp3")}},
                             });
-    runChain(Timing::Waits, {{0.3,
-                              {hint("ani_1"), [this] {
-                                   pasteReady_ = true;
-                                   targetReady("toothpaste");
-                               }}}});
+    runChain(Timing::Waits, {{0.3, {hint("ani_1"), [this] {
+                                        pasteReady_ = true;
+                                        targetReady("toothpaste");
+                                    }}}});
 }
 
 void GamePlaySceneWakeUp::tapToothpaste(engine::Vec2 p) {
@@ -213,11 +212,10 @@ void GamePlaySceneWakeUp::tapToothpaste(engine::Vec2 p) {
     targetTapped("toothpaste");
     playEffect("pick.mp3");
     teethWashTimeline_->play("applying", false);
-    runChain(Timing::Waits, {{3.3334,
-                              {stepBurst(), hint("ani_0"), [this] {
-                                   brushReady_ = true;
-                                   targetReady("brushing");
-                               }}}});
+    runChain(Timing::Waits, {{3.3334, {stepBurst(), hint("ani_0"), [this] {
+                                           brushReady_ = true;
+                                           targetReady("brushing");
+                                       }}}});
 }
 
 void GamePlaySceneWakeUp::tapBrushing(engine::Vec2 p) {
@@ -229,11 +227,11 @@ void GamePlaySceneWakeUp::tapBrushing(engine::Vec2 p) {
     teethWashTimeline_->play("outGoing", false);
     girlTimelineA_->play("brushTeeth", false);
     playEffect("teeth-brushC.mp3", true);
-    runChain(Timing::Waits, {
-                                {5.0, {burst(Fx::ArrivalBurst), [this] { tools_.comeIn(); }, stopEffects(),
-                                       effect("jump_0.mp3")}},
-                                {1.0, {[this] { tools_.ready(Comb); }}},
-                            });
+    runChain(Timing::Waits,
+             {
+                 {5.0, {burst(Fx::ArrivalBurst), [this] { tools_.comeIn(); }, stopEffects(), effect("jump_0.mp3")}},
+                 {1.0, {[this] { tools_.ready(Comb); }}},
+             });
 }
 
 // The tool stays on offer while it is held (released halfway, it can be picked again).

@@ -117,7 +117,8 @@ void GamePlaySceneWakeUp::tapLocketButton(int i, const TouchPoint& at) {
     locket_.pick(i);
     locketTimeline_->play("click_" + std::to_string(i), false);
     if (i + 1 < kLocketButtons) {
-        runChain(Timing::Waits, {{1.0, {[this, next = i + 1] { locket_.ready(next); }, praise(), burst(Fx::ArrivalBurst)}}});
+        runChain(Timing::Waits,
+                 {{1.0, {[this, next = i + 1] { locket_.ready(next); }, praise(), burst(Fx::ArrivalBurst)}}});
         return;
     }
     openLocket();
@@ -125,14 +126,13 @@ void GamePlaySceneWakeUp::tapLocketButton(int i, const TouchPoint& at) {
 
 // The last button opens the box: the necklace comes out onto the girl and its colours come in.
 void GamePlaySceneWakeUp::openLocket() {
-    runChain(Timing::Waits, {{3.333,
-                              {burst(Fx::ArrivalBurst), praise(), [this] {
-                                   locketPart_->resetSystem();
-                                   necklace_->setVisible(true);
-                                   necklaceColoursReady_ = true;
-                                   targetReady("necklace colours");
-                                   neckCTimeline_->play("gridIn", false);
-                               }}}});
+    runChain(Timing::Waits, {{3.333, {burst(Fx::ArrivalBurst), praise(), [this] {
+                                          locketPart_->resetSystem();
+                                          necklace_->setVisible(true);
+                                          necklaceColoursReady_ = true;
+                                          targetReady("necklace colours");
+                                          neckCTimeline_->play("gridIn", false);
+                                      }}}});
     runChain(Timing::Waits, {{3.66, {[this] { locketPart_->stopSystem(); }}}});
 }
 

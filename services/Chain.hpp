@@ -98,9 +98,7 @@ using Chain = std::vector<ChainRow>;
 namespace chain {
 inline ChainStep call(std::function<void()> fn) { return ChainStep(std::move(fn)); }
 inline ChainStep effect(std::string file) { return ChainStep::make(ChainStep::Verb::Effect, std::move(file)); }
-inline ChainStep effectLoop(std::string file) {
-    return ChainStep::make(ChainStep::Verb::EffectLoop, std::move(file));
-}
+inline ChainStep effectLoop(std::string file) { return ChainStep::make(ChainStep::Verb::EffectLoop, std::move(file)); }
 inline ChainStep praise(Praise kind = Praise::Success) { return ChainStep::withPraise(kind); }
 inline ChainStep voice() { return ChainStep::make(ChainStep::Verb::Voice); }
 inline ChainStep stopEffects() { return ChainStep::make(ChainStep::Verb::StopEffects); }

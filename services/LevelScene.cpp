@@ -459,13 +459,14 @@ LevelUp* LevelScene::endWithOverlay() {
     playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
     engine::WeakRef<LevelUp> shown(overlay);
     bool dayEnds = layout_->ending == LevelEnd::DayEnd;
-    runAction(engine::sequence({engine::callFunc([this] { fire(Fx::ArrivalBurst); }), engine::callFunc([shown, dayEnds] {
-                                    LevelUp* o = shown.get();
-                                    if (!o) return;
-                                    if (dayEnds)
-                                        o->showGameEnd();
-                                    else
-                                        o->showLevelEnd();
-                                })}));
+    runAction(
+        engine::sequence({engine::callFunc([this] { fire(Fx::ArrivalBurst); }), engine::callFunc([shown, dayEnds] {
+                              LevelUp* o = shown.get();
+                              if (!o) return;
+                              if (dayEnds)
+                                  o->showGameEnd();
+                              else
+                                  o->showLevelEnd();
+                          })}));
     return overlay;
 }

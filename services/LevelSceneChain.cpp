@@ -69,7 +69,8 @@ void LevelScene::perform(const ChainStep& step) {
             break;
         case Verb::Play:
         case Verb::PlayLoop:
-            if (engine::Timeline* timeline = step.timeline()) timeline->play(step.name(), step.verb() == Verb::PlayLoop);
+            if (engine::Timeline* timeline = step.timeline())
+                timeline->play(step.name(), step.verb() == Verb::PlayLoop);
             break;
         case Verb::Hint:
             pointHint(step.name());

@@ -13,11 +13,7 @@
 #include "engine/timeline/SceneFile.hpp"
 #include "services/SceneCreate.hpp"
 
-// The level map joins the build in its own time; until then play only says where it would go.
-#if __has_include("shell/GamePlaySceneSelection.hpp")
 #include "shell/GamePlaySceneSelection.hpp"
-#define TESSALY_GAME_HAVE_MAP 1
-#endif
 
 namespace {
 constexpr const char* kPictureFile = "mainMenu.csb";
@@ -184,11 +180,7 @@ void MainMenu::startPlay() {
 
 void MainMenu::goToMap() {
     engine::logf("MainMenu: play: changing to %s", kMapClass);
-#ifdef TESSALY_GAME_HAVE_MAP
     runScene(GamePlaySceneSelection::createScene());
-#else
-    engine::logf("MainMenu: %s is not in this build yet; the title stays", kMapClass);
-#endif
 }
 
 void MainMenu::tapTitle() {

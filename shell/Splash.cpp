@@ -11,11 +11,7 @@
 #include "services/SceneCreate.hpp"
 #include "shell/MainMenu.hpp"
 
-// The cross-promotion joins the build in its own time; the splash starts it when it is there.
-#if __has_include("bridge/Promotion.hpp")
 #include "bridge/Promotion.hpp"
-#define TESSALY_GAME_HAVE_PROMOTION 1
-#endif
 
 engine::Scene* Splash::createScene() { return createSceneWithLayer<Splash>("Splash"); }
 
@@ -51,9 +47,7 @@ bool Splash::init() {
     splashNode_->runAction(splashTimeline_.get());
 
     // Starts the promotion metadata download (the singleton is made on first use).
-#ifdef TESSALY_GAME_HAVE_PROMOTION
     Promotion::instance()->callForLinks();
-#endif
 
     // Runs on the splash node, so it counts from the moment the scene enters the stage.
     splashNode_->runAction(engine::sequence({engine::delay(kLeaveAfterSeconds), engine::callFunc([this] {

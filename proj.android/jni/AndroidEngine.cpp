@@ -13,11 +13,7 @@
 #include "engine/storage/Settings.hpp"
 #include "proj.android/jni/AndroidLog.hpp"
 
-// The application object is written in shell/; until it is in the tree the engine starts alone.
-#if __has_include("shell/AppDelegate.hpp")
 #include "shell/AppDelegate.hpp"
-#define TESSALY_ANDROID_HAVE_APP 1
-#endif
 
 namespace android_host {
 namespace {
@@ -27,9 +23,7 @@ struct AndroidEngine {
     int flushHook = 0;
     std::unique_ptr<engine::GlContext> context;
     std::unique_ptr<engine::GlRenderer> renderer;
-#ifdef TESSALY_ANDROID_HAVE_APP
     std::unique_ptr<AppDelegate> app;
-#endif
 };
 
 AndroidEngine& state() {
@@ -67,14 +61,10 @@ void attachRenderer(int width, int height) {
 }
 
 void launchGame() {
-#ifdef TESSALY_ANDROID_HAVE_APP
     AndroidEngine& s = state();
     s.app = std::make_unique<AppDelegate>();
     s.app->initGLContextAttrs();
     if (!s.app->applicationDidFinishLaunching()) androidLog(LogLevel::Error, "engine: the game did not launch");
-#else
-    androidLog(LogLevel::Warn, "engine: this build has no application object; nothing to launch");
-#endif
 }
 
 }  // namespace
@@ -115,9 +105,7 @@ void surfaceChanged(int width, int height) {
 void drawFrame() { engine::Director::instance().step(); }
 
 void enterBackground() {
-#ifdef TESSALY_ANDROID_HAVE_APP
     if (state().app) state().app->applicationDidEnterBackground();
-#endif
     engine::Director::instance().pause();
     // The process may be killed while in the background.
     if (state().started) engine::Settings::instance().flush();
@@ -125,9 +113,7 @@ void enterBackground() {
 
 void enterForeground() {
     engine::Director::instance().resume();
-#ifdef TESSALY_ANDROID_HAVE_APP
     if (state().app) state().app->applicationWillEnterForeground();
-#endif
 }
 
 bool engineStarted() { return state().started; }

@@ -332,6 +332,24 @@ TEST_F(EatingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndHintOnTime
             << join(byTime(seen));
     }
 
+    // The trace's `anim` events of the same timelines say the same, frame for frame.
+    std::map<std::string, std::string> whoIs = {{"mainGirl", "girl"}, {"btns", "strip"}};
+    for (int s = Level::Toaster; s <= Level::Phone; ++s)
+        whoIs[Level::stationNode(static_cast<Level::Station>(s))] = Level::stationName(static_cast<Level::Station>(s));
+    std::vector<std::pair<std::uint64_t, std::string>> traced;
+    for (const engine::TraceEvent& e : events("anim", 0)) {
+        const std::string path = e["node"].asString();
+        const std::string prefix = "GamePlaySceneEating/eating/";
+        if (!startsWith(path, prefix) || !whoIs.count(path.substr(prefix.size()))) continue;
+        if (e.frame <= entryFrame_) continue;  // the looping idle plays of the build
+        traced.emplace_back(e.frame, whoIs[path.substr(prefix.size())] + " " + e["name"].asString() +
+                                         (e["loop"].asBool() ? " (loop)" : ""));
+    }
+    std::vector<std::string> tracedText, shownText;
+    for (const auto& [frame, what] : traced) tracedText.push_back(std::to_string(frame) + " " + what);
+    for (const auto& [frame, what] : shown) shownText.push_back(std::to_string(frame) + " " + what);
+    EXPECT_EQ(byTime(tracedText), byTime(shownText)) << "expected an anim event for every animation the scene starts";
+
     for (const auto& [target, animation] : kHints)
         EXPECT_EQ(hints[target], animation) << "expected the hand to play " << animation << " when " << target
                                             << " became ready, got \"" << hints[target] << "\"";

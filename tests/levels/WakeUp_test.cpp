@@ -65,6 +65,51 @@ const Moment kMoments[] = {
     {"the overlay's praise 1.0 s after the necklace confirm", "pick.mp3", 18, "sounds/success_*", 0, 1.0},
 };
 
+// The frame of the nth (from 1) `anim` event of that animation on that node (its path below the
+// scene root), with that loop flag; -1 when there is none.
+long long animFrame(const std::string& node, const std::string& name, bool loop, int nth = 1) {
+    const std::string path = "GamePlaySceneWakeUp/wakeUp" + (node.empty() ? "" : "/" + node);
+    int seen = 0;
+    for (const engine::TraceEvent& e : engine::Trace::instance().events())
+        if (e.ev == "anim" && e["node"].asString() == path && e["name"].asString() == name &&
+            e["loop"].asBool() == loop && ++seen == nth)
+            return static_cast<long long>(e.frame);
+    return -1;
+}
+
+// An animation the chain plays, `seconds` after the nth effect `cause` ("" for the scene root).
+struct Shown {
+    const char* node;
+    const char* name;
+    bool loop;
+    const char* cause;
+    int causeNth;
+    double seconds;
+};
+
+const Shown kShown[] = {
+    {"", "cWork", false, "play_0.mp3", 1, 1.0},
+    {"", "wakeReady", true, "play_0.mp3", 1, 7.66},
+    {"clockWU", "cWork", true, "whooshOut.mp3", 1, 0},
+    {"", "cBase", false, "whooshOut.mp3", 1, 0},
+    {"btns", "inComing", false, "whooshOut.mp3", 1, 1.0},
+    {"btns", "outGoing", false, "jump_0.mp3", 2, 0},
+    {"teethWash", "inComing", false, "jump_0.mp3", 2, 0},
+    {"teethWash", "applying", false, "pick.mp3", 3, 0},
+    {"teethWash", "outGoing", false, "teeth-brushC.mp3", 1, 0},
+    {"mainGirl", "brushTeeth", false, "teeth-brushC.mp3", 1, 0},
+    {"indication", "ani_2", true, "comb.mp3", 1, 0},
+    {"mainGirl", "glow", false, "treatment_board.mp3", 2, 0},
+    {"", "openCB", false, "jump_0.mp3", 4, 0},
+    {"", "closeCB", false, "pick.mp3", 8, 0},
+    {"clothC", "gridIn", false, "pick.mp3", 8, 2.33},
+    {"clothC", "gridOut", false, "when-wear-dress.mp3", 1, 0},
+    {"locket", "inComing", false, "jump_0.mp3", 5, 0},
+    {"locket", "click_2", false, "pick.mp3", 15, 0},
+    {"neckC", "gridIn", false, "pick.mp3", 15, 3.333},
+    {"neckC", "gridOut", false, "pick.mp3", 18, 0},
+};
+
 }  // namespace
 
 TEST_F(WakeUpTest, PlaythroughScriptReachesTheOverlayWithTheChainOnTime) {
@@ -83,6 +128,17 @@ TEST_F(WakeUpTest, PlaythroughScriptReachesTheOverlayWithTheChainOnTime) {
             << m.what << ": expected " << m.then << " " << framesFor(m.seconds) << " frames after " << m.cause
             << ", got " << then - cause;
     }
+
+    for (const Shown& a : kShown) {
+        long long cause = effectFrame(a.cause, a.causeNth);
+        long long shown = animFrame(a.node, a.name, a.loop);
+        ASSERT_GE(shown, 0) << "no anim " << a.name << " on \"" << a.node << "\"";
+        EXPECT_EQ(shown - cause, framesFor(a.seconds))
+            << a.node << " " << a.name << ": expected " << framesFor(a.seconds) << " frames after " << a.cause << " #"
+            << a.causeNth << ", got " << shown - cause;
+    }
+    EXPECT_EQ(animFrame("mainGirl", "breathing", true), static_cast<long long>(entryFrame_))
+        << "expected the girl's breathing from the entry";
 
     EXPECT_EQ(events("effect", 0, "file", "pick.mp3").size(), 18u) << "expected the script's 18 picks";
     auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));

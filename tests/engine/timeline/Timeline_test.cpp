@@ -395,3 +395,45 @@ TEST_F(TimelinePlay, SteadyPlaybackAllocatesNothing) {
 }
 
 }  // namespace
+
+// --- the anim trace event ---
+
+namespace {
+
+// The `anim` events since `from`, as "<node> <name> <loop>" with the frame they came on.
+std::vector<std::string> animsSince(std::size_t from) {
+    std::vector<std::string> out;
+    const auto& all = engine::Trace::instance().events();
+    for (std::size_t i = from; i < all.size(); ++i) {
+        const engine::TraceEvent& e = all[i];
+        if (e.ev != "anim") continue;
+        out.push_back(std::to_string(e.frame) + " " + e["node"].asString() + " " + e["name"].asString() +
+                      (e["loop"].asBool() ? " loop" : " once"));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A play on a running timeline is traced at once with the path of its node below the scene; one
+// played before its node runs it is traced when it starts there; a missing name is only a warn.
+TEST_F(TimelinePlay, EveryNamedPlayIsAnAnimEventWithItsNodesPath) {
+    std::size_t from = engine::Trace::instance().events().size();
+    std::string frame = std::to_string(engine::Director::instance().frame());
+    timeline_->play("spin", true);
+    timeline_->play("nope", false);
+    timeline_->play("fade", false);
+
+    RefPtr<Timeline> later(Timeline::load("anim.csb"));
+    later->play("move", false);
+    later->play("short", true);  // only the last play before it runs shows, so only it is traced
+    Node* box = stage_->childByName("box");
+    steps(1);
+    std::string next = std::to_string(engine::Director::instance().frame());
+    box->runAction(later.get());
+    steps(1);
+
+    std::vector<std::string> expected = {frame + " stage spin loop", frame + " stage fade once",
+                                         next + " stage/box short loop"};
+    EXPECT_EQ(animsSince(from), expected);
+}
