@@ -13,6 +13,7 @@
 
 #include "GameSceneFixture.hpp"
 #include "levels/GamePlaySceneEating.hpp"
+#include "levels/GamePlaySceneMeeting.hpp"
 #include "levels/GamePlaySceneWakeUp.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
 #include "shell/MainMenu.hpp"
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
                          ::testing::Values(SceneCase{"MainMenu", &MainMenu::createScene},
                                            SceneCase{"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
                                            SceneCase{"GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene},
-                                           SceneCase{"GamePlaySceneEating", &GamePlaySceneEating::createScene}),
+                                           SceneCase{"GamePlaySceneEating", &GamePlaySceneEating::createScene},
+                                           SceneCase{"GamePlaySceneMeeting", &GamePlaySceneMeeting::createScene}),
                          [](const ::testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.className); });
 
 }  // namespace
