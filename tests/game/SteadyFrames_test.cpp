@@ -14,6 +14,7 @@
 #include "GameSceneFixture.hpp"
 #include "levels/GamePlaySceneEating.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
+#include "levels/GamePlaySceneSpa.hpp"
 #include "levels/GamePlaySceneWakeUp.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
 #include "shell/MainMenu.hpp"
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
                                            SceneCase{"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
                                            SceneCase{"GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene},
                                            SceneCase{"GamePlaySceneEating", &GamePlaySceneEating::createScene},
-                                           SceneCase{"GamePlaySceneMeeting", &GamePlaySceneMeeting::createScene}),
+                                           SceneCase{"GamePlaySceneMeeting", &GamePlaySceneMeeting::createScene},
+                                           SceneCase{"GamePlaySceneSpa", &GamePlaySceneSpa::createScene}),
                          [](const ::testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.className); });
 
 }  // namespace
