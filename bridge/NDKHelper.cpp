@@ -23,24 +23,18 @@ struct Match {
     bool any = false;                       // some registration answered the name, live or gone
 };
 
-// The first live registration for the name. Registrations whose target has gone are dropped on
-// the way (keeping the order of the others, since the first of duplicates wins).
+// The first live registration for the name. A registration whose target has gone stays in the
+// list: its name still routes the banner-size report, which needs no target; only calling that
+// target is skipped.
 Match findSelector(const std::string& name) {
-    std::vector<NDKCallbackNode>& list = selectorList();
     Match match;
-    for (std::size_t i = 0; i < list.size();) {
-        if (list[i].getName() != name) {
-            ++i;
-            continue;
-        }
+    for (const NDKCallbackNode& entry : selectorList()) {
+        if (entry.getName() != name) continue;
         match.any = true;
-        if (list[i].getTarget()) {
-            match.live = &list[i];
+        if (entry.getTarget()) {
+            match.live = &entry;
             return match;
         }
-        engine::logf("bridge: registration %s/%s dropped: its target is gone", list[i].getGroup().c_str(),
-                     name.c_str());
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
     }
     return match;
 }

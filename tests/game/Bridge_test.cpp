@@ -311,7 +311,7 @@ TEST_F(BridgeTest, ATargetDestroyedWhileRegisteredIsNeverCalled) {
     deliver(R"({"calling_method_name":"probe","calling_method_params":7})");
     EXPECT_TRUE(goneCalls.empty());
     EXPECT_TRUE(logged("message probe dropped: its target is gone"));
-    EXPECT_TRUE(NDKHelper::GetSelectorList().empty()) << "the dead registration must be dropped";
+    EXPECT_EQ(NDKHelper::GetSelectorList().size(), 1u) << "expected the registration kept for the report path";
 
     // A dead registration in front of a live one does not hide it.
     Probe* dead = addProbe("probe", "test", &goneCalls);
@@ -370,6 +370,13 @@ TEST_F(BridgeTest, TheBannerSizeReportNeedsARegistrationButNotALiveTarget) {
     deliver(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"90"}})");
     EXPECT_EQ(engine::Settings::instance().getInt("adData", -1), 90);
     EXPECT_EQ(sent.size(), 1u);
+
+    // A message of that name for the dead target is skipped, and the reports after it still count.
+    deliver(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"other":1}})");
+    EXPECT_TRUE(logged("message returnFromBanner dropped: its target is gone"));
+    deliver(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"80"}})");
+    EXPECT_EQ(engine::Settings::instance().getInt("adData", -1), 80) << "expected every later report kept too";
+    EXPECT_EQ(sent.size(), 2u);
 }
 
 TEST_F(BridgeTest, TheReportedBannerHeightIsReadLikeAtoiAndKeptSane) {
