@@ -118,8 +118,10 @@ void LevelUp::celebrate(const char* panelAnimation) {
 
 // --- the buttons -----------------------------------------------------------------------------
 
+// The scene's touch gate holds for the overlay too: the party's photo closes it while the panel
+// is hidden, and its buttons must not start a second scene change meanwhile.
 bool LevelUp::onTouchBegan(const engine::Touch& touch) {
-    if (!overlayActive_) return false;
+    if (!overlayActive_ || !isSceneTouchEnable()) return false;
     // World space, as the panel's boxes are: the overlay is kept unsquashed (update()).
     engine::Vec2 w = touch.location;
     playEffect("sounds/selection.mp3");

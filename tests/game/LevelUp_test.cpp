@@ -202,6 +202,20 @@ TEST_F(LevelUpTest, ATouchAnywhereOnTheActiveOverlayPlaysTheSelectionSoundAndRea
     EXPECT_EQ(runningScene(), "LevelBelow");
 }
 
+TEST_F(LevelUpTest, TheOverlaysButtonsWaitWhileTheScenesTouchGateIsClosed) {
+    LevelUp* o = showOverlay(2);
+    o->disableSceneTouch();  // as the photo path closes it
+    std::size_t from = mark();
+    for (engine::Node* button : {o->homeButton(), o->replayButton(), o->nextButton()}) tap(onScreen(button));
+    run(1.0);
+    EXPECT_TRUE(effectsSince(from).empty()) << "expected no selection sound while the gate is closed";
+    EXPECT_TRUE(scenesSince(from).empty()) << "expected no scene change, got " << scenesSince(from).front();
+
+    o->enableSceneTouch();
+    EXPECT_EQ(outcome([&] { tap(onScreen(o->replayButton())); }).second, sceneOfLevel(2))
+        << "expected the buttons back once the gate opens";
+}
+
 TEST_F(LevelUpTest, TheDaysEndKeepsNextOutOfReachAndLeavesTheCaptureButtonToTheParty) {
     LevelUp* o = showOverlay(10, true);
     EXPECT_EQ(o->panelTimeline()->currentAnimation(), "inComingGE");
