@@ -207,6 +207,30 @@ TEST_F(SkeletonTest, HomeAndNextStoreAndLeadWhereEachRowSays) {
     }
 }
 
+// The capture button stays hidden at scale 0, the map's next is hidden and the party's at scale 0:
+// a tap at their exact point (where a box of no size still "contains" it) leaves the scene alone.
+TEST_F(SkeletonTest, AHiddenOrZeroSizeButtonIsNeverHitNotEvenAtItsExactPoint) {
+    for (int row = 0; row <= 10; ++row) {
+        const LevelLayout& layout = levelLayout(row);
+        std::vector<Vec2> points;
+        if (layout.hasCapture) points.push_back(layout.capture);
+        if (layout.nextLook != NextLook::Shown) points.push_back(layout.next);
+        for (Vec2 p : points) {
+            SCOPED_TRACE("row " + std::to_string(row) + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                         ")");
+            director().reset();
+            start(RowScene::createScene(row));
+            std::size_t from = mark();
+            tap(p);
+            run(1.0);
+            EXPECT_TRUE(events("capture", from).empty()) << "expected no photo";
+            EXPECT_FALSE(played("sounds/camera.mp3", from));
+            EXPECT_TRUE(scenesSince(from).empty()) << "expected no scene change, got " << scenesSince(from).front();
+            EXPECT_TRUE(intWrites("cLevel", from).empty());
+        }
+    }
+}
+
 TEST_F(SkeletonTest, ATouchWhileTheGateIsClosedDoesNothingNotEvenTheTapBurst) {
     TestLevel* level = startTestLevel();
     run(0.5);
