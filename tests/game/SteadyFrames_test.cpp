@@ -13,6 +13,7 @@
 
 #include "GameSceneFixture.hpp"
 #include "levels/GamePlaySceneEating.hpp"
+#include "levels/GamePlaySceneInauguration.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
 #include "levels/GamePlaySceneSpa.hpp"
 #include "levels/GamePlaySceneWakeUp.hpp"
@@ -54,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
                                            SceneCase{"GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene},
                                            SceneCase{"GamePlaySceneEating", &GamePlaySceneEating::createScene},
                                            SceneCase{"GamePlaySceneMeeting", &GamePlaySceneMeeting::createScene},
-                                           SceneCase{"GamePlaySceneSpa", &GamePlaySceneSpa::createScene}),
+                                           SceneCase{"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
+                                           SceneCase{"GamePlaySceneInauguration",
+                                                     &GamePlaySceneInauguration::createScene}),
                          [](const ::testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.className); });
 
 }  // namespace
