@@ -50,7 +50,12 @@ void GamePlaySceneInauguration::findCleaningNodes() {
     wiper_ = need<engine::Node>("wiper");
     hose_ = need<engine::Node>("hose");
     waterTimeline_ = runTimeline(need<engine::Node>("waterPool"), "waterPool.csb");
-    // Each piece is carried itself; let go outside the bin it flies back where it lay and bobs again.
+    setUpDirtDrag();
+    setUpWipe();
+}
+
+// Each piece is carried itself; let go outside the bin it flies back where it lay and bobs again.
+void GamePlaySceneInauguration::setUpDirtDrag() {
     dirtDrag_ = DragToZone(*this,
                            {.carry = DragToZone::Carry::Item,
                             .zone = bin_,
@@ -74,6 +79,10 @@ void GamePlaySceneInauguration::findCleaningNodes() {
                                     targetReady(indexed("dirt ", k));
                                 }});
     for (int i = 0; i < kDirt; ++i) dirtDrag_.add(need<engine::Node>(indexed("dirt_", i)));
+}
+
+// The wiper is dragged itself; a move whose box meets the water's lowers the water's opacity by one.
+void GamePlaySceneInauguration::setUpWipe() {
     wipe_.setup(*this, {.tool = RubTask::Tool::Dragged,
                         .toolNode = wiper_,
                         .zone = RubTask::Zone::Boxes,

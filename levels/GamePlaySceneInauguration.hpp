@@ -37,6 +37,7 @@ public:
     static constexpr int kColours = 5;
     static constexpr int kBurgerSteps = 5;
     static constexpr int kJuices = 3;
+    static constexpr int kMusicTool = 1;  // the one task during which the tool bar stays
     // Where the wiper rests while it is offered, and where it waits off-screen.
     static constexpr engine::Vec2 kWiperRest{130, 153};
     static constexpr engine::Vec2 kWiperParked{-246, 128};
@@ -82,6 +83,8 @@ protected:
 private:
     // --- build, entry, touches, cleaning (GamePlaySceneInauguration.cpp) ---
     void findCleaningNodes();
+    void setUpDirtDrag();
+    void setUpWipe();
     void findRefreshmentNodes();
     void startBackground();
     bool walk(const TouchPoint& at);
@@ -97,7 +100,9 @@ private:
     void tapHose();
 
     // --- tool bar, refreshments, end (GamePlaySceneInaugurationTools.cpp) ---
-    bool tapTool(int k);
+    void tapTool(int k);
+    // A chain step: the flag is set and the target logged ready.
+    ChainStep becomesReady(bool Progress::*flag, const char* target);
     void toolReady(int k);
     void tapRing();
     void tapMusic();

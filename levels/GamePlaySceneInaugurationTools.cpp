@@ -24,50 +24,48 @@ std::string indexed(const char* prefix, int i) { return prefix + std::to_string(
 
 void GamePlaySceneInauguration::toolReady(int k) { tools_.ready(k); }
 
-bool GamePlaySceneInauguration::tapTool(int k) {
-    tools_.pick(k);  // "pick.mp3", its pulse ends at 0.9, its sparkle stops
-    engine::Timeline* bar = tools_.timeline();
+ChainStep GamePlaySceneInauguration::becomesReady(bool Progress::*flag, const char* target) {
+    return call([this, flag, target] {
+        progress_.*flag = true;
+        targetReady(target);
+    });
+}
+
+// Each button's steps after the common start (the button's flag off, "pick.mp3", its pulse ended at
+// 0.9, its sparkle stopped); the tool bar leaves for every task but the music.
+void GamePlaySceneInauguration::tapTool(int k) {
+    tools_.pick(k);
+    if (k != kMusicTool) tools_.goOut();
+    engine::Timeline* tube = tubeTimeline_.get();
+    engine::Timeline* burger = burgerTimeline_.get();
     switch (k) {
         case 0:  // the inflatable ring
-            tools_.goOut();
-            runChain(Timing::Waits, {{0, {effect("jump_0.mp3"), play(tubeTimeline_.get(), "click_0")}},
-                                     {1.0, {play(tubeTimeline_.get(), "ready_1"), burst(Fx::ChangeBurst), [this] {
-                                                progress_.ringReady = true;
-                                                targetReady("ring");
-                                            }}}});
-            return true;
-        case 1:  // the music: the tool bar stays on screen
+            runChain(
+                Timing::Waits,
+                {{0, {effect("jump_0.mp3"), play(tube, "click_0")}},
+                 {1.0, {play(tube, "ready_1"), becomesReady(&Progress::ringReady, "ring"), burst(Fx::ChangeBurst)}}});
+            break;
+        case kMusicTool:
             runChain(Timing::Waits, {{0, {effect("jump_0.mp3"), play(gramophoneTimeline_.get(), "inComing")}},
-                                     {0.5, {hint("ani_3"), [this] {
-                                                progress_.musicReady = true;
-                                                targetReady("music");
-                                            }}}});
-            return true;
+                                     {0.5, {hint("ani_3"), becomesReady(&Progress::musicReady, "music")}}});
+            break;
         case 2:  // the chairs
-            tools_.goOut();
             chair_->setVisible(true);
             runChain(Timing::Waits,
-                     {{0, {effect("jump_0.mp3"), burst(Fx::ChangeBurst)}}, {0.5, {play(bar, "gridIn"), [this] {
-                                                                                      progress_.colourGridOpen = true;
-                                                                                      targetReady("colours");
-                                                                                  }}}});
-            return true;
+                     {{0, {effect("jump_0.mp3"), burst(Fx::ChangeBurst)}},
+                      {0.5, {play(tools_.timeline(), "gridIn"), becomesReady(&Progress::colourGridOpen, "colours")}}});
+            break;
         case 3:  // the burger
-            tools_.goOut();
-            runChain(Timing::Waits, {{0, {effect("jump_0.mp3"), play(burgerTimeline_.get(), "inComing")}},
-                                     {1.2, {[this] { burgerStepReady(0); }}}});
-            return true;
+            runChain(Timing::Waits,
+                     {{0, {effect("jump_0.mp3"), play(burger, "inComing")}}, {1.2, {[this] { burgerStepReady(0); }}}});
+            break;
         default:  // 4, the juice: the three buttons light up one after the other
-            tools_.goOut();
-            runChain(Timing::FromStart, {{0, {effect("jump_0.mp3"), play(burgerTimeline_.get(), "jInComing")}},
+            runChain(Timing::FromStart, {{0, {effect("jump_0.mp3"), play(burger, "jInComing")}},
                                          {1.2, {[this] { pulseJuice(0); }}},
                                          {1.4, {[this] { pulseJuice(1); }}},
                                          {1.6, {[this] { pulseJuice(2); }}},
-                                         {1.8, {[this] {
-                                              progress_.juiceChoiceOpen = true;
-                                              targetReady("juice");
-                                          }}}});
-            return true;
+                                         {1.8, {becomesReady(&Progress::juiceChoiceOpen, "juice")}}});
+            break;
     }
 }
 
