@@ -7,6 +7,7 @@
 // without a sparkle (they pulse without one, quietly), and the tool bar strictly in order.
 #include <jansson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -20,7 +21,9 @@
 #include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "proj.linux/ScriptRunner.hpp"
+#include "shell/ComingSoon.hpp"
 #include "shell/LevelUp.hpp"
+#include "shell/Navigation.hpp"
 
 namespace {
 
@@ -208,6 +211,17 @@ protected:
         if (lift) touchUp(c);
     }
 
+    // How far the node moves up and down over one bob (0.8 s).
+    float bobHeight(const engine::Node* n) {
+        float low = n->position().y, high = low;
+        for (int f = 0; f < 24; ++f) {
+            step();
+            low = std::min(low, n->position().y);
+            high = std::max(high, n->position().y);
+        }
+        return high - low;
+    }
+
     // Plays the chain as a player would until `target` becomes ready (false if it never does).
     bool playTo(const std::string& target) {
         struct Move {
@@ -346,13 +360,16 @@ TEST_F(InaugurationTest, APieceLetGoOutsideTheBinFliesHomeBobsAndCanBePickedAgai
 TEST_F(InaugurationTest, TwoPiecesDroppedWithinTheBinsCheckOfferTheWiperOnce) {
     startLevel();
     ASSERT_TRUE(playTo("dirt 3"));
-    throwAway(0), run(0.9);
-    throwAway(1), run(0.9);
+    // In any order: the last two go in one right after the other.
+    throwAway(3);
+    run(0.9);
+    throwAway(0);
+    run(0.9);
     std::size_t from = mark();
     throwAway(2, 3);
-    throwAway(3, 3);
+    throwAway(1, 3);
     std::vector<engine::TraceEvent> drops = events("log", from, "text", "dirt in the bin: 2");
-    std::vector<engine::TraceEvent> last = events("log", from, "text", "dirt in the bin: 3");
+    std::vector<engine::TraceEvent> last = events("log", from, "text", "dirt in the bin: 1");
     ASSERT_EQ(drops.size(), 1u);
     ASSERT_EQ(last.size(), 1u);
     ASSERT_LT(last[0].frame - drops[0].frame, static_cast<std::uint64_t>(framesFor(Level::kBinCheckSeconds)))
@@ -375,6 +392,7 @@ TEST_F(InaugurationTest, TwoPiecesDroppedWithinTheBinsCheckOfferTheWiperOnce) {
 TEST_F(InaugurationTest, AHalfWipeKeepsItsOpacityAndTheNextWipeGoesOnFromThere) {
     startLevel();
     ASSERT_TRUE(playTo("wiper"));
+    EXPECT_NEAR(bobHeight(level().wiper()), 8.0f, 0.5f) << "expected the wiper to bob by 8 when it is first offered";
     engine::Node* water = level().water();
     ASSERT_EQ(water->opacity(), 255);
     wipe(100, false);
@@ -390,6 +408,7 @@ TEST_F(InaugurationTest, AHalfWipeKeepsItsOpacityAndTheNextWipeGoesOnFromThere) 
         << "expected the wiper back at its resting place";
     EXPECT_EQ(water->opacity(), 155) << "expected the water to keep the opacity reached";
     EXPECT_FALSE(level().wiperDragging());
+    EXPECT_NEAR(bobHeight(level().wiper()), 10.0f, 0.5f) << "expected the wiper to bob by 10 after a release";
 
     wipe(10, false);  // 145: the hand leaves the water below 150
     EXPECT_EQ(water->opacity(), 145);
@@ -487,7 +506,18 @@ TEST_F(InaugurationTest, JuiceButtonsWithoutASparklePulseWithoutOne) {
     for (int n = 0; n < Level::kJuices; ++n)
         EXPECT_GT(node("burger/jBtn_" + std::to_string(n))->runningActionCount(), 0u)
             << "expected juice button " << n << " to pulse";
+    std::size_t from = mark();
     tapNode("burger/jBtn_2");
+    tapNode("burger/jBtn_0");  // one juice only
+    EXPECT_EQ(count("target tapped: juice 2", from), 1u);
+    EXPECT_EQ(count("target tapped: juice 0", from), 0u);
+    for (const char* path : {"burger/glass/fall", "burger/glass/juice"}) {
+        auto* picture = dynamic_cast<engine::Sprite*>(node(path));
+        ASSERT_NE(picture, nullptr);
+        const std::string name = picture->texture()->name();
+        EXPECT_TRUE(name.ends_with(std::string(path).ends_with("fall") ? "l_2.png" : "j_2.png"))
+            << path << " shows " << name;
+    }
     ASSERT_TRUE(waitFor("level end: 5", 0, 6));
     std::vector<std::string> warns = warningsSince(0);
     EXPECT_TRUE(warns.empty()) << "expected no warn, got " << join(warns);
@@ -509,4 +539,27 @@ TEST_F(InaugurationTest, TheToolBarButtonsWorkStrictlyInOrder) {
     ASSERT_TRUE(waitFor("target ready: ring", from, 2));
     tapNode("btns/grid/btn_1");  // out of sight, and not yet ready
     EXPECT_EQ(count("target tapped: tool 1", from), 0u);
+}
+
+TEST_F(InaugurationTest, HomeAndNextStartTheDaysMusicAgainAndNextLeadsToLevelSix) {
+    struct Case {
+        const char* button;
+        int storedLevel;  // -1: nothing stored
+        std::string scene;
+    };
+    const Case cases[] = {
+        {"home", -1, "GamePlaySceneSelection"},
+        {"next", 1, levelInBuild(6) ? "GamePlaySceneCakeMaking" : ComingSoon::kClassName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        director().reset();
+        startLevel();
+        run(3.0);  // during the intro: home and next already work
+        std::size_t from = mark();
+        tap(onScreen(std::string(c.button) == "home" ? level().homeButton() : level().nextButton()));
+        EXPECT_EQ(events("music", from, "file", "bg.mp3").size(), 1u);
+        EXPECT_EQ(intWrites("cLevel", from), c.storedLevel < 0 ? std::vector<int>{} : std::vector<int>{c.storedLevel});
+        EXPECT_EQ(scenesSince(from), std::vector<std::string>{c.scene});
+    }
 }
