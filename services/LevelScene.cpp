@@ -23,16 +23,8 @@ constexpr int kButtonZ = 1;
 constexpr int kPhotoFrameZ = 3;
 constexpr int kBlackBandZ = 20;
 constexpr int kLevelUpZ = 20;
-constexpr int kFlyingItemZ = 5;
-constexpr double kFlightSeconds = 0.7;
 
 engine::EventDispatcher& dispatcher() { return engine::Director::instance().eventDispatcher(); }
-
-engine::IntervalAction* asInterval(engine::Action* action) {
-    auto* interval = dynamic_cast<engine::IntervalAction*>(action);
-    assert(interval && "a spawn of timed steps is an interval action");
-    return interval;
-}
 
 // Where a node's position lies in world space, converted by its parent.
 engine::Vec2 worldPositionOf(const engine::Node* node) {
@@ -391,7 +383,7 @@ void LevelScene::restoreAfterPhoto() {
 // --- fly-to-target ---------------------------------------------------------------------------
 
 void LevelScene::updateTexture(int value, const std::string& picture, engine::Sprite* from, engine::Sprite* to,
-                               int extra) {
+                               int extra, const ItemFlightStyle& style) {
     if (!from || !to) {
         engine::logf("%s: updateTexture without a %s sprite; nothing flies", layout_->className,
                      from ? "target" : "source");
@@ -401,47 +393,8 @@ void LevelScene::updateTexture(int value, const std::string& picture, engine::Sp
     // banner squashes the layer, and then still where they show).
     engine::Vec2 a = toNodeSpace(worldPositionOf(from));
     engine::Vec2 b = toNodeSpace(worldPositionOf(to));
-    flyItem(a, b, picture, to, value, extra);
-}
-
-void LevelScene::flyItem(engine::Vec2 a, engine::Vec2 b, const std::string& picture, engine::Sprite* to, int value,
-                         int extra) {
-    fire(Fx::MoveTrail, a);
-    if (engine::ParticleSystem* burst = particle(Fx::ArrivalBurst)) burst->setPosition(b);
-    playEffect("applyItem.mp3");
-    if (engine::ParticleSystem* trail = particle(Fx::MoveTrail))
-        trail->runAction(engine::sequence({engine::moveTo(kFlightSeconds, b), engine::callFunc([this] {
-                                               stop(Fx::MoveTrail);
-                                               fire(Fx::ArrivalBurst);
-                                           }),
-                                           engine::delay(1.0), engine::callFunc([this] { stop(Fx::ArrivalBurst); })}));
-
-    engine::Sprite* item = engine::Sprite::create(picture);
-    item->setPosition(a);
-    item->setScale(0.3f);
-    addChild(item, kFlyingItemZ);
-    disableSceneTouch();
-    engine::WeakRef<engine::Sprite> target(to);
-    engine::WeakRef<engine::Sprite> flying(item);
-    item->runAction(engine::sequence({engine::easeCubicInOut(asInterval(engine::spawn(
-                                          {engine::moveTo(kFlightSeconds, b), engine::scaleTo(kFlightSeconds, 0.6f)}))),
-                                      engine::callFunc([this, target, flying, picture, value, extra] {
-                                          landItem(target, flying, picture, value, extra);
-                                      })}));
-}
-
-// Everything arrives by value: removing the flying copy ends the action that called this.
-void LevelScene::landItem(engine::WeakRef<engine::Sprite> target, engine::WeakRef<engine::Sprite> flying,
-                          std::string picture, int value, int extra) {
-    playEffect("nEx_" + std::to_string(random() % 6) + ".mp3");
-    playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
-    engine::Sprite* landed = target.get();
-    if (landed) {
-        landed->setVisible(true);
-        landed->setPicture(picture);
-    }
-    if (engine::Sprite* copy = flying.get()) copy->removeFromParent();
-    itemArrived(value, picture, landed, extra);
+    flyItem(*this, a, b, picture, to, style,
+            [this, value, picture, extra](engine::Sprite* landed) { itemArrived(value, picture, landed, extra); });
 }
 
 // --- the end of a level ----------------------------------------------------------------------

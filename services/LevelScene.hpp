@@ -31,6 +31,7 @@
 #include "engine/timeline/Timeline.hpp"
 #include "services/Chain.hpp"
 #include "services/Hit.hpp"
+#include "services/ItemFlight.hpp"
 #include "services/LevelLayout.hpp"
 #include "services/RubTask.hpp"
 #include "services/SceneCreate.hpp"
@@ -72,9 +73,11 @@ public:
     void onAcceleration(const engine::Acceleration&) {}
 
     // --- shared routines ---
-    // Fly-to-target: a copy of `picture` flies from `from` to `to`, which then shows it; the gate
-    // stays closed until the level's itemArrived() opens it.
-    void updateTexture(int value, const std::string& picture, engine::Sprite* from, engine::Sprite* to, int extra);
+    // Fly-to-target (services/ItemFlight.hpp): a copy of `picture` flies from `from` to `to`, which
+    // then shows it, and the level's itemArrived() follows. With the default style the gate stays
+    // closed until itemArrived() opens it.
+    void updateTexture(int value, const std::string& picture, engine::Sprite* from, engine::Sprite* to, int extra,
+                       const ItemFlightStyle& style = {});
     // The photo path: hides the buttons and captures the screen into kPhotoFile; onScreenShot
     // follows on a later frame.
     void takePhoto();
@@ -241,9 +244,6 @@ private:
     void enterStage();
     void addExitPopup();
     void toSnapshotScene();
-    void flyItem(engine::Vec2 a, engine::Vec2 b, const std::string& picture, engine::Sprite* to, int value, int extra);
-    void landItem(engine::WeakRef<engine::Sprite> target, engine::WeakRef<engine::Sprite> flying, std::string picture,
-                  int value, int extra);
 
     const LevelLayout* layout_ = nullptr;
     engine::RefPtr<engine::TouchListener> touchListener_;
