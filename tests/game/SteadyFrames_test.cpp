@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GameSceneFixture.hpp"
+#include "levels/GamePlaySceneCakeMaking.hpp"
 #include "levels/GamePlaySceneEating.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
@@ -54,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
                                            SceneCase{"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
                                            SceneCase{"GamePlaySceneWakeUp", &GamePlaySceneWakeUp::createScene},
                                            SceneCase{"GamePlaySceneEating", &GamePlaySceneEating::createScene},
+                                           SceneCase{"GamePlaySceneCakeMaking", &GamePlaySceneCakeMaking::createScene},
                                            SceneCase{"GamePlaySceneMeeting", &GamePlaySceneMeeting::createScene},
                                            SceneCase{"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
                                            SceneCase{"GamePlaySceneInauguration",
