@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   default-jdk-headless android-liblog-dev
   clang-format clang-tidy
+  clang libclang-rt-dev
 )
 
 missing=()
