@@ -477,3 +477,30 @@ TEST_F(CakeMakingTest, FruitGoesOnInOrderOnly) {
     ASSERT_TRUE(playTo("fruit 1", 2));
     EXPECT_GT(level().fruitButton(1)->runningActionCount(), 0u) << "expected fruit 1 pulsing";
 }
+
+// The overlay of level 6: replay starts the music again and the level anew, next leads to the spa.
+TEST_F(CakeMakingTest, TheOverlaysReplayStartsTheMusicAgainAndNextLeadsToTheSpa) {
+    struct Case {
+        const char* button;
+        int stored;
+        const char* scene;
+        bool music;
+    };
+    // Replay first: the next case plays the replayed level.
+    for (Case c : {Case{"replay", 6, "GamePlaySceneCakeMaking", true}, Case{"next", 7, "GamePlaySceneSpa", false}}) {
+        SCOPED_TRACE(c.button);
+        host::ScriptRunner runner;
+        ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneCakeMaking.play.json")) << runner.error();
+        ASSERT_EQ(runner.runToEnd(200 * 30), host::ScriptRunner::State::Passed) << runner.error();
+        auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));
+        ASSERT_NE(overlay, nullptr);
+        run(LevelUp::kIntroSeconds);
+        std::size_t from = mark();
+        tap(onScreen(std::string(c.button) == "replay" ? overlay->replayButton() : overlay->nextButton()));
+        EXPECT_EQ(intWrites("cLevel", from), std::vector<int>{c.stored});
+        EXPECT_EQ(scenesSince(from), std::vector<std::string>{c.scene});
+        EXPECT_EQ(!events("music", from, "file", "bg.mp3").empty(), c.music) << "bg.mp3 started again";
+        ASSERT_TRUE(settleOn(c.scene));
+        level_ = runningLayer<Level>();  // the replayed level for the next case; null on the spa
+    }
+}
