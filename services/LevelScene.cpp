@@ -189,15 +189,25 @@ void LevelScene::enterStage() {
     if (layout_->nextLook != NextLook::Shown) nextButton_->setScale(0);
     if (layout_->nextLook == NextLook::Hidden) nextButton_->setVisible(false);
     addChild(nextButton_.get(), kButtonZ);
-    for (auto& system : particles_) {
-        if (!system) continue;
-        system->setPosition(kParticleHome);
-        addChild(system.get(), kParticleZ);
-        system->stopSystem();
-    }
+    for (auto& system : particles_)
+        if (system) placeParticles(system.get());
+    for (auto& system : extraParticles_) placeParticles(system.get());
     addChild(sceneRoot_.get(), 0);
     sceneRoot_->runAction(sceneTimelineA_.get());
     sceneRoot_->runAction(sceneTimelineB_.get());
+}
+
+void LevelScene::placeParticles(engine::ParticleSystem* system) {
+    system->setPosition(kParticleHome);
+    addChild(system, kParticleZ);
+    system->stopSystem();
+}
+
+engine::ParticleSystem* LevelScene::addParticles(const std::string& file) {
+    engine::ParticleSystem* system = engine::ParticleSystem::create(file);
+    extraParticles_.emplace_back(system);
+    if (onStage_) placeParticles(system);
+    return system;
 }
 
 // The popup is rebuilt every time the scene enters the stage.

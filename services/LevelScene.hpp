@@ -118,6 +118,9 @@ public:
     void fire(Fx fx);
     void fire(Fx fx, engine::Vec2 at);
     void stop(Fx fx);
+    // A particle system of the level's own beyond the shared ones, built the same way: placed at
+    // (480, 320), added at z 6 and stopped when the scene enters the stage. Owned by the scene.
+    engine::ParticleSystem* addParticles(const std::string& file);
     // The hint hand plays a named looping animation (it points at the next thing to touch).
     void pointHint(const std::string& animation);
 
@@ -242,6 +245,7 @@ private:
     void buildPhotoFrame();
     void findCommonNodes();
     void enterStage();
+    void placeParticles(engine::ParticleSystem* system);
     void addExitPopup();
     void toSnapshotScene();
 
@@ -264,6 +268,7 @@ private:
     engine::Node* touchLoc_ = nullptr;
     engine::Node* dumy_ = nullptr;
     std::array<engine::RefPtr<engine::ParticleSystem>, kFxCount> particles_;
+    std::vector<engine::RefPtr<engine::ParticleSystem>> extraParticles_;  // see addParticles()
     bool onStage_ = false;
     std::vector<std::pair<engine::WeakRef<engine::Node>, engine::RefPtr<engine::Action>>> waitingForStage_;
 

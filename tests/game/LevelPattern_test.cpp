@@ -334,3 +334,23 @@ TEST(LevelIdentity, EveryRegisteredLevelTakesItsClassNameFromItsRow) {
 }
 
 }  // namespace
+
+// A level's own systems ("particles/littleExp.plist" and the like) stand where the shared ones do:
+// at (480, 320) on the layer at z 6, stopped until the level fires them; one added after the scene
+// is on stage is placed at once.
+TEST_F(PatternTest, ALevelsOwnParticleSystemIsPlacedAsTheSharedOnesAre) {
+    engine::ParticleSystem* shared = level().particle(Fx::MoveTrail);
+    ASSERT_NE(shared, nullptr);
+    engine::ParticleSystem* own = level().addParticles("particles/littleExp.plist");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->parent(), shared->parent()) << "on the scene layer, beside the shared systems";
+    EXPECT_EQ(own->position(), (Vec2{480, 320}));
+    EXPECT_EQ(own->localZ(), shared->localZ());
+    EXPECT_EQ(own->localZ(), 6);
+    EXPECT_FALSE(emitting(own)) << "stopped until the level fires it";
+    level().fire(Fx::MoveTrail);
+    own->resetSystem();
+    step(2);
+    EXPECT_TRUE(emitting(own));
+    EXPECT_TRUE(warningsSince(0).empty());
+}
