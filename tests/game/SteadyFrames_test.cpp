@@ -16,6 +16,7 @@
 #include "levels/GamePlaySceneEating.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
+#include "levels/GamePlaySceneShopping.hpp"
 #include "levels/GamePlaySceneSpa.hpp"
 #include "levels/GamePlaySceneWakeUp.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
@@ -34,6 +35,10 @@ struct SceneCase {
     engine::Scene* (*create)();
 };
 
+// Seconds until the scene waits for the player: the entry animations and the first hints are over
+// (the shopping level's chat and its first wish take longer).
+double settleSeconds(const std::string& className) { return className == "GamePlaySceneShopping" ? 14.0 : 10.0; }
+
 void PrintTo(const SceneCase& c, std::ostream* out) { *out << c.className; }
 
 class SteadyFrames : public GameSceneTest, public ::testing::WithParamInterface<SceneCase> {};
@@ -42,7 +47,7 @@ TEST_P(SteadyFrames, SettledSceneStepsWithoutAllocating) {
     if (!kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
     const SceneCase& c = GetParam();
     start(c.create());
-    run(10.0);  // the entry animations and the first hints are over
+    run(settleSeconds(c.className));
     ASSERT_EQ(runningScene(), c.className) << "expected the scene to wait for the player";
     long before = allocations.load();
     run(3.0);  // six rounds of the title's half-second poll
@@ -59,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
                                            SceneCase{"GamePlaySceneMeeting", &GamePlaySceneMeeting::createScene},
                                            SceneCase{"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
                                            SceneCase{"GamePlaySceneInauguration",
-                                                     &GamePlaySceneInauguration::createScene}),
+                                                     &GamePlaySceneInauguration::createScene},
+                                           SceneCase{"GamePlaySceneShopping", &GamePlaySceneShopping::createScene}),
                          [](const ::testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.className); });
 
 }  // namespace
