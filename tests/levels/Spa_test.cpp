@@ -257,3 +257,21 @@ TEST_F(SpaTest, HomeRestartsTheMusicAndCutsTheChainShort) {
     run(8.0);
     EXPECT_EQ(logsSince(from, "target ready: "), 0u) << "expected the tweezers' chain cut short";
 }
+
+// A banner squashes the level layer: the buttons, the areas and the tool's way home are all in the
+// layer's space, so taps and rubs still answer where the player sees the nodes.
+TEST_F(SpaTest, ButtonsAndAreasAnswerWhereTheyShowUnderABannerSquash) {
+    level().setScale(1.0f, 0.9f);
+    ASSERT_TRUE(playTo("button 1"));
+    std::size_t from = mark();
+    rubAll(Rub::Mask);
+    EXPECT_EQ(logsSince(from, "rub done: button 1"), 1u) << "expected the brush rubbed where the face shows";
+    run(0.25);
+    EXPECT_EQ(level().dumy()->position(), node("btns/btn_1")->position()) << "expected the brush back on its button";
+    ASSERT_TRUE(playTo("strip 0"));
+    ASSERT_TRUE(playTo("button 7"));
+    ASSERT_TRUE(playTo("hand"));
+    from = mark();
+    rubAll(Rub::Hand);
+    EXPECT_EQ(logsSince(from, "rub done: hand"), 1u) << "expected the hand taken from the hair where it shows";
+}
