@@ -122,9 +122,9 @@ void GamePlaySceneSpa::startLevel() {
 // --- touches ---------------------------------------------------------------------------------------
 
 // Every node this level tests is a child of the root or of "btns", both at the origin at scale 1,
-// so a box in its parent's space holds the layer point as it is. A lit button also answers while
-// it is hidden for the 0.2 s its tool flies home: the pick-up takes that flight over.
-bool GamePlaySceneSpa::holds(const engine::Node* node, engine::Vec2 p) const { return zoneHolds(node, p); }
+// so a box in its parent's space holds the layer point as it is. As everywhere, a hidden button is
+// not hit: a lit button answers again once its tool has flown back onto it (0.2 s).
+bool GamePlaySceneSpa::holds(const engine::Node* node, engine::Vec2 p) const { return hitAsGiven(node, p); }
 
 // The buttons in turn; each may start its task, and buttons 0 and 1 also test their strip pull
 // unless they started a pick-up (which ends the dispatch). Then the hand on "touchLoc".
@@ -142,7 +142,7 @@ bool GamePlaySceneSpa::levelTouchBegan(const TouchPoint& at) {
         }
         if (i < kStrips) tapStrip(i, p);
     }
-    if (progress_.rubReady && !rubbing() && holds(touchLoc_, p)) pickUpHand(p);
+    if (progress_.rubReady && !rubbing() && zoneHolds(touchLoc_, p)) pickUpHand(p);
     return true;
 }
 

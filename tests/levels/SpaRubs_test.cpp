@@ -1,8 +1,8 @@
 // Level 7, the spa: the five rubbing tasks. Each rub's threshold and direction, move by move; a
 // tool let go halfway flies home and the rub resumes where it stopped (the hand in its second pass
 // too); a layer that starts at its end value finishes on the next move instead of never; the scene
-// files start the layers where the chain needs them; a tool taken again while it flies home stays
-// in the hand.
+// files start the layers where the chain needs them; a tool is taken up again once it is back on
+// its button.
 #include <string>
 #include <vector>
 
@@ -163,20 +163,25 @@ TEST_F(SpaTest, SceneFilesStartTheLayersWhereTheChainNeedsThem) {
     EXPECT_LT(opacityOf(placeOf(Rub::Hand).layer), 255);
 }
 
-// The flight home is the tool's own action: taking the tool again drops it, so its end cannot hide
-// the tool under the finger or show the button it was taken from.
-TEST_F(SpaTest, AToolTakenAgainWhileItFliesHomeStaysInTheHand) {
+// The flight home is the tool's own action. Its button is empty while the tool flies, and a hidden
+// button is not hit, so the tool is taken up again once it is back, and the next rub goes on from
+// the opacity reached.
+TEST_F(SpaTest, AToolIsTakenUpAgainOnceItIsBackOnItsButton) {
     ASSERT_TRUE(playTo("button 3"));
     rubOn("btns/btn_3", "touchLoc", 50);
     lift();
     step(2);  // the towel is on its way back, its button still empty
     ASSERT_FALSE(node("btns/btn_3")->isVisible());
+    std::size_t from = mark();
+    tapNode("btns/btn_3");
+    EXPECT_EQ(logsSince(from, "target tapped: "), 0u) << "expected the empty button not to answer";
+    run(0.25);
+    ASSERT_TRUE(node("btns/btn_3")->isVisible());
     touchDown(onScreen(node("btns/btn_3")));
     EXPECT_TRUE(level().toolHeld(3));
     run(0.4);
     EXPECT_TRUE(level().dumy()->isVisible()) << "expected the towel to stay in the hand";
     EXPECT_FALSE(node("btns/btn_3")->isVisible());
-    std::size_t from = mark();
     moveIn("touchLoc", 191);  // 255 - 50 = 205, and 191 more moves take it below 15
     EXPECT_EQ(logsSince(from, "rub done: button 3"), 1u);
     lift();
