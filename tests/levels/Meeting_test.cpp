@@ -312,6 +312,39 @@ TEST_F(MeetingTest, PlaythroughReachesTheOverlayWithEveryTargetAndKeyMomentOnTim
     EXPECT_EQ(level().nextButton()->scaleX(), 0.0f);
 }
 
+TEST_F(MeetingTest, TheRoomLivesFromTheStart) {
+    // What plays, looping, from the moment the scene is on stage.
+    const std::vector<std::string> idle = {"anim meeting inComing (loop)", "anim indication base (loop)",
+                                           "anim clock clockWork (loop)",  "anim girl_0 breathing (loop)",
+                                           "anim girl_1 breathing (loop)", "anim girl_2 breathing (loop)"};
+    std::vector<std::string> played;
+    for (const engine::TraceEvent& e : events("anim")) played.push_back(describe(e));
+    for (const std::string& what : idle)
+        EXPECT_NE(std::find(played.begin(), played.end(), what), played.end())
+            << "expected " << what << " when the scene is built, got " << join(played);
+    for (int g = 0; g < Level::kGirls; ++g) EXPECT_FALSE(level().girl(g)->isVisible()) << "girl " << g;
+
+    // The waiter breathes (up to 1.008 in 3 s and back in 3 s) and blinks: his lids shut for
+    // 0.3 s, then 5 s open.
+    engine::Node* waiter = node("menuLayer/waiter");
+    engine::Node* lids = node("menuLayer/waiter/eyes");
+    std::vector<int> shutRuns;  // frames shut, one entry per blink
+    bool wasShut = false;
+    float biggest = 1.0f;
+    for (int frame = 0; frame < framesFor(6.0); ++frame) {
+        step();
+        biggest = std::max(biggest, waiter->scaleX());
+        bool shut = lids->opacity() == 255;
+        if (shut && !wasShut) shutRuns.push_back(0);
+        if (shut) ++shutRuns.back();
+        wasShut = shut;
+    }
+    EXPECT_NEAR(biggest, 1.008f, 1e-4f);
+    EXPECT_NEAR(waiter->scaleX(), 1.0f, 1e-4f) << "expected him back at 1.0 after 6 s";
+    ASSERT_EQ(shutRuns.size(), 2u) << "expected two blinks in 6 s";
+    for (int frames : shutRuns) EXPECT_NEAR(frames, framesFor(0.3), 1) << "expected the lids shut 0.3 s";
+}
+
 TEST_F(MeetingTest, TheHandIsHiddenFromTheStart) {
     EXPECT_EQ(level().hintTimeline()->currentAnimation(), "base");
     EXPECT_FALSE(level().hintHand()->isVisible()) << "expected no hand before the order call";
