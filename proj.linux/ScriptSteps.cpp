@@ -83,8 +83,9 @@ std::string readUntil(const json_t* step, ScriptStep& s) {
     s.untilKind = json_string_value(kind);
     double within = kDefaultWithinSeconds;
     if (const json_t* w = json_object_get(step, "within")) {
-        if (!json_is_number(w) || !(json_number_value(w) > 0 && json_number_value(w) <= kMaxStepSeconds))
-            return "\"within\" must be a number of seconds above 0, at most 86400 (a day)";
+        // At least a microsecond, the resolution of virtual time: less would be no time at all.
+        if (!json_is_number(w) || !(json_number_value(w) >= 1e-6 && json_number_value(w) <= kMaxStepSeconds))
+            return "\"within\" must be a number of seconds from 0.000001 to 86400 (a day)";
         within = json_number_value(w);
     }
     s.within = engine::secondsToMicros(within);
