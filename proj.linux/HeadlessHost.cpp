@@ -30,12 +30,13 @@ int HeadlessHost::run(const Options& options) {
     engine::Director& director = engine::Director::instance();
     director.setViewSize({kViewWidth, kViewHeight});
     std::string reason;
-    std::unique_ptr<engine::GlContext> context = engine::GlContext::createHeadless(kViewWidth, kViewHeight, &reason);
+    std::unique_ptr<engine::GlContext> context;
+    if (!options.noDraw) context = engine::GlContext::createHeadless(kViewWidth, kViewHeight, &reason);
     std::unique_ptr<engine::GlRenderer> renderer;
     if (context) {
         renderer = std::make_unique<engine::GlRenderer>(kViewWidth, kViewHeight);
         director.setRenderer(renderer.get());
-    } else {
+    } else if (!options.noDraw) {
         engine::warn("off-screen GL context", reason);
         std::fprintf(stderr, "tessaly: running without a renderer: %s\n", reason.c_str());
     }

@@ -72,6 +72,11 @@ const std::vector<OptionSpec>& specs() {
              o.headless = true;
              return std::string();
          }},
+        {"--no-draw", false,
+         [](Options& o, const std::string&) {
+             o.noDraw = true;
+             return std::string();
+         }},
         {"--autoplay", false,
          [](Options& o, const std::string&) {
              o.autoplay = true;
@@ -140,6 +145,7 @@ std::string parseOne(const std::vector<std::string>& args, std::size_t& i, Optio
 
 std::string checkCombination(const Options& o) {
     if (o.autoplay && !o.scriptFile.empty()) return "--autoplay and --script cannot be used together";
+    if (o.noDraw && !o.headless) return "--no-draw needs --headless";
     return {};
 }
 
@@ -161,6 +167,7 @@ ParseResult parseOptions(int argc, char** argv) {
 const char* usageText() {
     return "usage: tessaly [options]\n"
            "  --headless            no window; render off-screen (EGL)\n"
+           "  --no-draw             with --headless: no GL context, nothing drawn\n"
            "  --autoplay            play the day from launch with the built-in playthrough scripts\n"
            "  --script FILE         run an input script (docs/script-format.md)\n"
            "  --trace FILE          write the trace as JSON lines; \"-\" for standard output\n"

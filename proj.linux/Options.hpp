@@ -12,6 +12,7 @@ namespace host {
 
 struct Options {
     bool headless = false;
+    bool noDraw = false;  // headless: no GL context, nothing drawn (memory and speed comparisons)
     bool autoplay = false;
     bool fast = false;
     bool help = false;

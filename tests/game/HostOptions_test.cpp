@@ -24,6 +24,7 @@ TEST(HostOptions, AcceptsEveryDocumentedOption) {
          "no options: window, no trace, no limits"},
         {{"--headless"}, [](const Options& o) { return o.headless; }, "--headless"},
         {{"--autoplay"}, [](const Options& o) { return o.autoplay; }, "--autoplay"},
+        {{"--headless", "--no-draw"}, [](const Options& o) { return o.headless && o.noDraw; }, "--no-draw"},
         {{"--fast"}, [](const Options& o) { return o.fast; }, "--fast"},
         {{"--help"}, [](const Options& o) { return o.help; }, "--help"},
         {{"-h"}, [](const Options& o) { return o.help; }, "-h"},
@@ -80,6 +81,7 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {
         {{"--headless=yes"}, "takes no value"},
         {{"--script="}, "empty"},
         {{"--autoplay", "--script", "a.json"}, "cannot be used together"},
+        {{"--no-draw"}, "needs --headless"},
     };
     for (const BadCase& c : cases) {
         host::ParseResult r = parseOptions(c.args);
