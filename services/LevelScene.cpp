@@ -320,6 +320,7 @@ std::vector<engine::Node*> LevelScene::photoHiddenNodes() const {
 }
 
 void LevelScene::takePhoto() {
+    photoStarting();
     disableSceneTouch();
     playEffect("sounds/camera.mp3");
     playEffect("sounds/completion.mp3");
@@ -382,12 +383,16 @@ void LevelScene::photoFailed() {
 }
 
 void LevelScene::restoreAfterPhoto() {
+    showAfterPhoto();
+    engine::Node::setScale(photoScaleX_, photoScaleY_);
+    enableSceneTouch();
+}
+
+void LevelScene::showAfterPhoto() {
     for (auto& [node, wasVisible] : photoHidden_)
         if (engine::Node* n = node.get()) n->setVisible(wasVisible);
     photoHidden_.clear();
     showSoundBtn();
-    engine::Node::setScale(photoScaleX_, photoScaleY_);
-    enableSceneTouch();
 }
 
 // --- fly-to-target ---------------------------------------------------------------------------

@@ -224,6 +224,8 @@ protected:
     }
     // What the photo path hides (and a failed capture shows again).
     virtual std::vector<engine::Node*> photoHiddenNodes() const;
+    // The level's own step at the start of the photo path, before anything is hidden.
+    virtual void photoStarting() {}
     // After a successful capture: "snap" with the new photo, and 3.5 s later the snapshot scene.
     virtual void photoTaken(const std::string& path);
     // After a failed capture: 0.2 s later the scene is back as it was before the photo.
@@ -237,6 +239,8 @@ protected:
     void showPhoto(engine::Texture* photo);
     // Undoes what takePhoto() hid: buttons, sound button, layer scale, gate.
     void restoreAfterPhoto();
+    // Shows again what takePhoto() hid (the nodes and the sound button), nothing else.
+    void showAfterPhoto();
 
 private:
     bool buildCommon();

@@ -1,0 +1,233 @@
+// ItemGrid: building the small pictures, the touch walk, paging, the grid in and out, the bounces.
+#include "services/ItemGrid.hpp"
+
+#include <cassert>
+#include <utility>
+
+#include "engine/actions/Actions.hpp"
+#include "engine/base/Trace.hpp"
+#include "services/LevelScene.hpp"
+
+namespace {
+
+constexpr int kSmallZ = 3;
+constexpr float kSmallScale = 0.8f;
+constexpr float kPageButtonScale = 0.8f;
+// The tag of the pending hide of gridFunOut(), among the scene's own actions.
+constexpr int kHideTag = 0x6715;
+
+// The opening, seconds from the end of the entry transition.
+constexpr double kComeInAt = 2.0;
+constexpr double kFirstMoveAfterJump = 0.8333;
+constexpr double kMoveApart = 0.33;
+constexpr int kMoveSounds = 4;
+constexpr double kBounceAfterJump = 1.33;
+
+engine::IntervalAction* asInterval(engine::Action* action) {
+    auto* interval = dynamic_cast<engine::IntervalAction*>(action);
+    assert(interval && "a sequence of timed steps is an interval action");
+    return interval;
+}
+
+// The four "move_sound.mp3" after the jump (made when they start: an action not run by the end of
+// its frame is released).
+engine::Action* moveSounds(LevelScene& s) {
+    std::vector<engine::Action*> steps{engine::delay(kFirstMoveAfterJump)};
+    for (int i = 0; i < kMoveSounds; ++i) {
+        if (i > 0) steps.push_back(engine::delay(kMoveApart));
+        steps.push_back(engine::callFunc([&s] { s.playEffect("move_sound.mp3"); }));
+    }
+    return engine::sequence(steps);
+}
+
+bool visibleAndHolds(const engine::Node* node, engine::Vec2 point) {
+    return node && node->isVisible() && node->boundingBox().containsPoint(point);
+}
+
+}  // namespace
+
+void ItemGrid::build(LevelScene& scene, Spec spec, engine::Timeline* panel, Hooks hooks) {
+    assert(spec.categories >= 1 && spec.categories <= kMostCategories && "one to six categories");
+    scene_ = &scene;
+    spec_ = std::move(spec);
+    hooks_ = std::move(hooks);
+    panel_ = panel;
+    for (int c = 0; c < spec_.categories; ++c)
+        buttons_.push_back(scene.need<engine::Node>(spec_.buttons + std::to_string(c)));
+    grid_ = scene.need<engine::Node>(spec_.grid);
+    forward_ = scene.need<engine::Node>(spec_.grid + "/" + spec_.pageForward);
+    back_ = scene.need<engine::Node>(spec_.grid + "/" + spec_.pageBack);
+    forward_->setScale(kPageButtonScale);
+    back_->setScale(kPageButtonScale);
+    buildSmallPictures();
+    // Shown as gridFun() would show them: only category 0, page 0 (all of them stacked on the six
+    // slots would let one tap choose a picture of each page).
+    showCurrentPage(false);
+}
+
+void ItemGrid::buildSmallPictures() {
+    for (int c = 0; c < spec_.categories; ++c) {
+        for (int j = 0; j < kPages * kSlots; ++j) {
+            engine::Sprite* small = engine::Sprite::create(smallPicture(c, j));
+            small->setTag(j);
+            small->setScale(kSmallScale);
+            small->setPosition(spec_.slots[static_cast<std::size_t>(j % kSlots)]);
+            grid_->addChild(small, kSmallZ, "small_" + std::to_string(c) + "_" + std::to_string(j));
+            smalls_[static_cast<std::size_t>(c)][static_cast<std::size_t>(j)] = small;
+        }
+    }
+}
+
+std::string ItemGrid::fullPicture(int category, int item) const {
+    return spec_.folder + std::to_string(category) + "/" + std::to_string(item) + ".png";
+}
+
+std::string ItemGrid::smallPicture(int category, int item) const {
+    return spec_.folder + std::to_string(category) + "/small/" + std::to_string(item) + ".png";
+}
+
+engine::Sprite* ItemGrid::small(int category, int item) const {
+    if (category < 0 || category >= spec_.categories || item < 0 || item >= kPages * kSlots) return nullptr;
+    return smalls_[static_cast<std::size_t>(category)][static_cast<std::size_t>(item)];
+}
+
+engine::Node* ItemGrid::button(int category) const {
+    return category >= 0 && category < spec_.categories ? buttons_[static_cast<std::size_t>(category)] : nullptr;
+}
+
+// --- showing and hiding --------------------------------------------------------------------------
+
+void ItemGrid::gridFun() {
+    // A quick category tap after an item must not lose its pictures to the item's pending hide.
+    scene_->stopActionsByTag(kHideTag);
+    hidePending_ = false;
+    showCurrentPage(true);
+}
+
+void ItemGrid::showCurrentPage(bool stopEffects) {
+    for (int c = 0; c < spec_.categories; ++c)
+        for (engine::Sprite* s : smalls_[static_cast<std::size_t>(c)]) s->setVisible(false);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (stopEffects) scene_->stopAllEffect();
+        small(category_, page_ * kSlots + slot)->setVisible(true);
+    }
+}
+
+void ItemGrid::slideOut() {
+    if (!in_) return;
+    if (panel_) panel_->play("gridOut", false);
+    in_ = false;
+}
+
+void ItemGrid::gridFunOut() {
+    if (panel_) panel_->play("gridOut", false);
+    in_ = false;
+    engine::Action* hide = engine::sequence({engine::delay(kHideAfterOutSeconds), engine::callFunc([this] {
+                                                 hidePending_ = false;
+                                                 for (int c = 0; c < spec_.categories; ++c)
+                                                     for (engine::Sprite* s : smalls_[static_cast<std::size_t>(c)])
+                                                         s->setVisible(false);
+                                             })});
+    hide->setTag(kHideTag);
+    scene_->runAction(hide);
+    hidePending_ = true;
+}
+
+// --- touches -------------------------------------------------------------------------------------
+
+bool ItemGrid::touch(const TouchPoint& at) {
+    if (int c = categoryAt(at); c >= 0) {
+        openCategory(c);
+        return true;
+    }
+    engine::Vec2 inGrid = grid_->toNodeSpace(at.world);
+    if (pageTap(inGrid)) return true;
+    return itemTap(inGrid);
+}
+
+int ItemGrid::categoryAt(const TouchPoint& at) const {
+    for (int c = 0; c < spec_.categories; ++c) {
+        engine::Node* b = buttons_[static_cast<std::size_t>(c)];
+        engine::Vec2 p = at.layer;
+        // The design point, as the touch head takes it for its buttons.
+        if (spec_.buttonHit == ButtonHit::DesignInParentSpace && b->parent()) p = b->parent()->toNodeSpace(at.world);
+        if (visibleAndHolds(b, p)) return c;
+    }
+    return -1;
+}
+
+// The page is kept: a category opens on the page the last one was left at.
+void ItemGrid::openCategory(int category) {
+    category_ = category;
+    if (spec_.logsCategory) engine::logf("clicked = %d", category);
+    if (panel_) panel_->play("gridIn", false);
+    in_ = true;
+    gridFun();
+    scene_->playEffect("selection.mp3");
+    if (hooks_.categoryOpened) hooks_.categoryOpened(category);
+    if (categoryTaps_ == kShakeAtTap) scene_->shakeNodeEase(scene_->nextButton(), 10, 0, 0.4f);
+    ++categoryTaps_;
+}
+
+bool ItemGrid::pageTap(engine::Vec2 inGrid) {
+    if (visibleAndHolds(forward_, inGrid)) {
+        turnPage(+1);
+        return true;
+    }
+    if (visibleAndHolds(back_, inGrid)) {
+        turnPage(-1);
+        return true;
+    }
+    return false;
+}
+
+void ItemGrid::turnPage(int by) {
+    page_ = ((page_ + by) % kPages + kPages) % kPages;
+    gridFun();
+}
+
+// Only the current category's pictures are looked at, page by page and slot by slot; the first hit
+// is the item chosen.
+bool ItemGrid::itemTap(engine::Vec2 inGrid) {
+    if (!grid_->isVisible()) return false;
+    for (int j = 0; j < kPages * kSlots; ++j) {
+        engine::Sprite* s = small(category_, j);
+        if (!visibleAndHolds(s, inGrid)) continue;
+        scene_->playEffect("selectitem.mp3");
+        scene_->playEffect("dress-up/mu_" + std::to_string(LevelScene::random() % 8) + ".mp3");
+        if (hooks_.itemChosen) hooks_.itemChosen(category_, j, s);
+        gridFunOut();
+        return true;
+    }
+    return false;
+}
+
+// --- bounces and the opening -----------------------------------------------------------------------
+
+void ItemGrid::bounce(engine::Node* button) const {
+    if (!button) return;
+    button->runAction(engine::easeBounceInOut(
+        asInterval(engine::sequence({engine::delay(0.5), engine::scaleTo(0.5, spec_.bounceScale), engine::delay(0.5),
+                                     engine::scaleTo(0.5, spec_.buttonScale)}))));
+}
+
+void ItemGrid::bounceRandomButton() {
+    bounce(buttons_[static_cast<std::size_t>(LevelScene::random() % spec_.categories)]);
+}
+
+void ItemGrid::startEntry() {
+    LevelScene& s = *scene_;
+    s.runAction(engine::repeatForever(
+        engine::sequence({engine::delay(kBounceEverySeconds), engine::callFunc([this] { bounceRandomButton(); })})));
+
+    s.runAction(engine::sequence({engine::delay(kComeInAt), engine::callFunc([this, &s] {
+                                      if (panel_) panel_->play("inComing", false);
+                                      in_ = true;
+                                      s.sceneTimelineA()->play("inComing", false);
+                                      s.playEffect("jump_0.mp3");
+                                      s.runAction(moveSounds(s));
+                                      s.runAction(
+                                          engine::sequence({engine::delay(kBounceAfterJump),
+                                                            engine::callFunc([this] { bounceRandomButton(); })}));
+                                  })}));
+}
