@@ -15,6 +15,7 @@
 #include "levels/GamePlaySceneCakeMaking.hpp"
 #include "levels/GamePlaySceneEating.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
+#include "levels/GamePlaySceneMakeUp.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
 #include "levels/GamePlaySceneShopping.hpp"
 #include "levels/GamePlaySceneSpa.hpp"
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
                                            SceneCase{"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
                                            SceneCase{"GamePlaySceneInauguration",
                                                      &GamePlaySceneInauguration::createScene},
-                                           SceneCase{"GamePlaySceneShopping", &GamePlaySceneShopping::createScene}),
+                                           SceneCase{"GamePlaySceneShopping", &GamePlaySceneShopping::createScene},
+                                           SceneCase{"GamePlaySceneMakeUp", &GamePlaySceneMakeUp::createScene}),
                          [](const ::testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.className); });
 
 }  // namespace
