@@ -7,7 +7,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = registerLevel(9, "GamePlaySceneDressUp", &GamePlaySceneDressUp::createScene);
+[[maybe_unused]] const bool registered = registerLevel<GamePlaySceneDressUp>();
 
 constexpr const char* kBody = "mainGirl/center/body/";
 
@@ -21,7 +21,7 @@ FreePlayLevel::Setup GamePlaySceneDressUp::setup() const {
               .folder = "dressUp/item_",
               .slots = {{{71, 295}, {71, 196.5f}, {71, 98}, {159, 295}, {159, 196.5f}, {159, 98}}},
               .buttons = "btn/grid/btn_",
-              .buttonHit = ItemGrid::ButtonHit::DesignInParentSpace,
+              .buttonHit = HitRule::DesignThroughParent,
               .grid = "btn/grid_0",
               .pageForward = "up",
               .pageBack = "down",

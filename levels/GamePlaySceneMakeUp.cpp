@@ -5,7 +5,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = registerLevel(8, "GamePlaySceneMakeUp", &GamePlaySceneMakeUp::createScene);
+[[maybe_unused]] const bool registered = registerLevel<GamePlaySceneMakeUp>();
 
 constexpr const char* kHead = "mainGirl/center/body/headB/";
 
@@ -17,7 +17,7 @@ FreePlayLevel::Setup GamePlaySceneMakeUp::setup() const {
               .folder = "makeUp/item_",
               .slots = {{{73, 160}, {193.5f, 160}, {314, 160}, {73, 80}, {193.5f, 80}, {314, 80}}},
               .buttons = "btn/btn_",
-              .buttonHit = ItemGrid::ButtonHit::LayerAsGiven,
+              .buttonHit = HitRule::LayerAsGiven,
               .grid = "btn/grid",
               .pageForward = "next",
               .pageBack = "back",

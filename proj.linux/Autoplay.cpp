@@ -97,6 +97,25 @@ void Autoplay::addBackToMap(int level) {
     segments_.push_back({Segment::Kind::Text, "back to the map", text, level});
 }
 
+// A level without the overlay (make-up, dress-up) is left by its next button even where no script
+// follows: into the next level, where the run stops, or, while that level is not in the build,
+// through the coming-soon stand-in, which returns to the map.
+void Autoplay::addOnByNext(int level) {
+    int following = levelLayout(level).nextLevel;
+    std::string text = leaveLevel(level, "next_btn", "nextButton");
+    if (exists(following)) {
+        text += untilScene(following, 5) + "]";
+        segments_.push_back(
+            {Segment::Kind::Text, "next button to level " + std::to_string(following), text, following});
+        return;
+    }
+    text += R"({"until": "scene", "is": "ComingSoon", "within": 5}, )"
+            R"({"until": "scene_ready", "is": "GamePlaySceneSelection", "within": 8}, {"wait": 1.0}, )"
+            R"({"screenshot": "map-after-level-)" +
+            std::to_string(level) + R"("}])";
+    segments_.push_back({Segment::Kind::Text, "next button to the coming-soon stand-in", text, level});
+}
+
 void Autoplay::planLevels(int from) {
     bool onMap = true;
     for (int level = from; level <= kLevelCount;) {
@@ -110,7 +129,10 @@ void Autoplay::planLevels(int from) {
         int next = level;
         while (next <= kLevelCount && !reachable(next)) ++next;
         if (next > kLevelCount) {
-            if (!onMap && config_.haveMap) addBackToMap(level - 1);
+            if (!onMap && levelLayout(level - 1).overlayLevel == 0)
+                addOnByNext(level - 1);
+            else if (!onMap && config_.haveMap)
+                addBackToMap(level - 1);
             std::string where = !onMap            ? "after level " + std::to_string(level - 1)
                                 : config_.haveMap ? std::string("at the map")
                                                   : std::string("at the title");

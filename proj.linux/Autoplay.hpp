@@ -61,6 +61,7 @@ private:
     void planLevels(int from);
     void addEnterLevel(int level, bool byHut);
     void addBackToMap(int level);
+    void addOnByNext(int level);
     bool hasScript(int level) const;
     bool exists(int level) const;
     std::string scriptPath(int level) const;

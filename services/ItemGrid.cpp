@@ -20,28 +20,12 @@ constexpr int kHideTag = 0x6715;
 constexpr double kComeInAt = 2.0;
 constexpr double kFirstMoveAfterJump = 0.8333;
 constexpr double kMoveApart = 0.33;
-constexpr int kMoveSounds = 4;
 constexpr double kBounceAfterJump = 1.33;
 
 engine::IntervalAction* asInterval(engine::Action* action) {
     auto* interval = dynamic_cast<engine::IntervalAction*>(action);
     assert(interval && "a sequence of timed steps is an interval action");
     return interval;
-}
-
-// The four "move_sound.mp3" after the jump (made when they start: an action not run by the end of
-// its frame is released).
-engine::Action* moveSounds(LevelScene& s) {
-    std::vector<engine::Action*> steps{engine::delay(kFirstMoveAfterJump)};
-    for (int i = 0; i < kMoveSounds; ++i) {
-        if (i > 0) steps.push_back(engine::delay(kMoveApart));
-        steps.push_back(engine::callFunc([&s] { s.playEffect("move_sound.mp3"); }));
-    }
-    return engine::sequence(steps);
-}
-
-bool visibleAndHolds(const engine::Node* node, engine::Vec2 point) {
-    return node && node->isVisible() && node->boundingBox().containsPoint(point);
 }
 
 }  // namespace
@@ -147,11 +131,7 @@ bool ItemGrid::touch(const TouchPoint& at) {
 
 int ItemGrid::categoryAt(const TouchPoint& at) const {
     for (int c = 0; c < spec_.categories; ++c) {
-        engine::Node* b = buttons_[static_cast<std::size_t>(c)];
-        engine::Vec2 p = at.layer;
-        // The design point, as the touch head takes it for its buttons.
-        if (spec_.buttonHit == ButtonHit::DesignInParentSpace && b->parent()) p = b->parent()->toNodeSpace(at.world);
-        if (visibleAndHolds(b, p)) return c;
+        if (hits(spec_.buttonHit, buttons_[static_cast<std::size_t>(c)], at)) return c;
     }
     return -1;
 }
@@ -170,11 +150,11 @@ void ItemGrid::openCategory(int category) {
 }
 
 bool ItemGrid::pageTap(engine::Vec2 inGrid) {
-    if (visibleAndHolds(forward_, inGrid)) {
+    if (hitAsGiven(forward_, inGrid)) {
         turnPage(+1);
         return true;
     }
-    if (visibleAndHolds(back_, inGrid)) {
+    if (hitAsGiven(back_, inGrid)) {
         turnPage(-1);
         return true;
     }
@@ -192,9 +172,9 @@ bool ItemGrid::itemTap(engine::Vec2 inGrid) {
     if (!grid_->isVisible()) return false;
     for (int j = 0; j < kPages * kSlots; ++j) {
         engine::Sprite* s = small(category_, j);
-        if (!visibleAndHolds(s, inGrid)) continue;
+        if (!hitAsGiven(s, inGrid)) continue;
         scene_->playEffect("selectitem.mp3");
-        scene_->playEffect("dress-up/mu_" + std::to_string(LevelScene::random() % 8) + ".mp3");
+        scene_->playRandom("dress-up/mu_", 8);
         if (hooks_.itemChosen) hooks_.itemChosen(category_, j, s);
         gridFunOut();
         return true;
@@ -219,15 +199,17 @@ void ItemGrid::startEntry() {
     LevelScene& s = *scene_;
     s.runAction(engine::repeatForever(
         engine::sequence({engine::delay(kBounceEverySeconds), engine::callFunc([this] { bounceRandomButton(); })})));
-
-    s.runAction(engine::sequence({engine::delay(kComeInAt), engine::callFunc([this, &s] {
-                                      if (panel_) panel_->play("inComing", false);
-                                      in_ = true;
-                                      s.sceneTimelineA()->play("inComing", false);
-                                      s.playEffect("jump_0.mp3");
-                                      s.runAction(moveSounds(s));
-                                      s.runAction(
-                                          engine::sequence({engine::delay(kBounceAfterJump),
-                                                            engine::callFunc([this] { bounceRandomButton(); })}));
-                                  })}));
+    auto comeIn = [this, &s] {
+        if (panel_) panel_->play("inComing", false);
+        in_ = true;
+        s.sceneTimelineA()->play("inComing", false);
+    };
+    auto bounceOne = [this] { bounceRandomButton(); };
+    constexpr double jump = kComeInAt;
+    s.runChain(Timing::FromStart, {{jump, {comeIn, chain::effect("jump_0.mp3")}},
+                                   {jump + kFirstMoveAfterJump, {chain::effect("move_sound.mp3")}},
+                                   {jump + kFirstMoveAfterJump + kMoveApart, {chain::effect("move_sound.mp3")}},
+                                   {jump + kBounceAfterJump, {bounceOne}},
+                                   {jump + kFirstMoveAfterJump + 2 * kMoveApart, {chain::effect("move_sound.mp3")}},
+                                   {jump + kFirstMoveAfterJump + 3 * kMoveApart, {chain::effect("move_sound.mp3")}}});
 }

@@ -25,9 +25,9 @@
 #include "engine/base/Ref.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/timeline/Timeline.hpp"
+#include "services/Hit.hpp"
 
 class LevelScene;
-struct TouchPoint;
 
 class ItemGrid {
 public:
@@ -39,18 +39,14 @@ public:
     // The category tap (counted from 0) at which the next button starts to shake.
     static constexpr int kShakeAtTap = 5;
 
-    // How a category button is hit.
-    enum class ButtonHit : std::uint8_t {
-        LayerAsGiven,        // its box holds the touch's layer point (its parent sits at the origin)
-        DesignInParentSpace  // its box holds the design point taken into its parent's space
-    };
-
     struct Spec {
         int categories = 6;
         std::string folder = "makeUp/item_";  // + c + "/" + j + ".png", small: + c + "/small/" + j + ".png"
         std::array<engine::Vec2, kSlots> slots{};
         std::string buttons = "btn/btn_";  // + c: the category buttons, paths below the scene root
-        ButtonHit buttonHit = ButtonHit::LayerAsGiven;
+        // The layer point as given (the buttons' parent sits at the origin at scale 1), or the design
+        // point taken into the button's parent.
+        HitRule buttonHit = HitRule::LayerAsGiven;
         std::string grid = "btn/grid";  // the grid node
         std::string pageForward = "next";
         std::string pageBack = "back";

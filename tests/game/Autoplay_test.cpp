@@ -74,3 +74,31 @@ TEST(AutoplayPlan, StopsCleanlyWhereTheBuildEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Make-up and dress-up have no overlay: they are left by their next buttons, the last one into the
+// coming-soon stand-in while the party is not in the build, or into the party once it is.
+TEST(AutoplayPlan, FreePlayLevelsLeadOnByTheirNextButtons) {
+    fs::path root = tempRoot("autoplay-freeplay");
+    touch(root / "levels/GamePlaySceneMakeUp.play.json");
+    touch(root / "levels/GamePlaySceneDressUp.play.json");
+    host::AutoplayConfig c{root.string(), 8, true, true, [](int level) { return level == 8 || level == 9; }};
+    std::vector<std::string> labels = host::Autoplay(c).planLabels();
+    std::vector<std::string> expected = {
+        "launch",
+        "enter level 8 by its hut",
+        "level 8",
+        "next button to level 9",
+        "level 9",
+        "next button to the coming-soon stand-in",
+        "stop: after level 9: no playthrough script (levels/<ClassName>.play.json) for level 10",
+    };
+    EXPECT_EQ(labels, expected);
+    c.levelExists = [](int level) { return level >= 8; };
+    labels = host::Autoplay(c).planLabels();
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[labels.size() - 2], "next button to level 10") << "expected the party entered by next";
+}
+
+}  // namespace

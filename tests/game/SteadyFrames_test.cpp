@@ -13,6 +13,7 @@
 
 #include "GameSceneFixture.hpp"
 #include "levels/GamePlaySceneCakeMaking.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlaySceneEating.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "levels/GamePlaySceneMakeUp.hpp"
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
                                            SceneCase{"GamePlaySceneInauguration",
                                                      &GamePlaySceneInauguration::createScene},
                                            SceneCase{"GamePlaySceneShopping", &GamePlaySceneShopping::createScene},
-                                           SceneCase{"GamePlaySceneMakeUp", &GamePlaySceneMakeUp::createScene}),
+                                           SceneCase{"GamePlaySceneMakeUp", &GamePlaySceneMakeUp::createScene},
+                                           SceneCase{"GamePlaySceneDressUp", &GamePlaySceneDressUp::createScene}),
                          [](const ::testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.className); });
 
 }  // namespace

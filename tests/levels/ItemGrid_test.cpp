@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "levels/FreePlayFixture.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlaySceneMakeUp.hpp"
 
 namespace {
@@ -127,7 +128,8 @@ TEST_P(ItemGridTable, EveryCaseShowsAndAppliesWhatThePlayerChose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ItemGridTable,
-                         ::testing::Values(LevelCase{"GamePlaySceneMakeUp", &startOn<GamePlaySceneMakeUp>}),
+                         ::testing::Values(LevelCase{"GamePlaySceneMakeUp", &startOn<GamePlaySceneMakeUp>},
+                                           LevelCase{"GamePlaySceneDressUp", &startOn<GamePlaySceneDressUp>}),
                          [](const ::testing::TestParamInfo<LevelCase>& p) { return std::string(p.param.className); });
 
 }  // namespace
