@@ -9,7 +9,7 @@
 // build on. The category buttons bounce now and then to invite a tap (a random one every 8 s), and
 // the scene's next button starts to shake at the sixth category tap.
 //
-// Hit rules: a category button answers where it shows, as the level's spec says (the layer point
+// Hit rules: a category button answers where it shows, by the rule the level gives (the layer point
 // as given, or the design point taken into the button's parent); page buttons and small pictures
 // are tested with the design point taken into the grid node's space. Only visible nodes answer, and
 // the item walk stops at its first hit. The nodes belong to the scene's tree; the grid only refers
