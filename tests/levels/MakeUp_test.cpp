@@ -98,7 +98,7 @@ TEST_F(MakeUpTest, PlaythroughAppliesSixItemsAndTakesAPhotoOnTimeWithoutAWarn) {
                                                      at(3.4933, "move_sound.mp3"), at(3.8233, "move_sound.mp3")}))
         << "got " << join(entrySounds);
 
-    // Each item: its sounds at the tap and at the landing 0.7 s later, where the girl reacts.
+    // Each item: its sounds from the tap to the landing 0.7 s later, where the girl reacts.
     std::vector<engine::TraceEvent> picks = events("effect", 0, "file", "selectitem.mp3");
     ASSERT_EQ(picks.size(), 6u) << "expected six items chosen";
     const std::vector<int> categories = {0, 5, 1, 3, 4, 2};
@@ -106,7 +106,7 @@ TEST_F(MakeUpTest, PlaythroughAppliesSixItemsAndTakesAPhotoOnTimeWithoutAWarn) {
         std::uint64_t tapFrame = picks[i].frame;
         std::vector<std::string> sounds;
         for (const engine::TraceEvent& e : events("effect"))
-            if (e.frame >= tapFrame && e.frame < tapFrame + 30 && e["file"].asString() != "move_sound.mp3")
+            if (e.frame >= tapFrame && e.frame <= tapFrame + 21 && e["file"].asString() != "move_sound.mp3")
                 sounds.push_back(heard(e, tapFrame));
         EXPECT_EQ(sounds, (std::vector<std::string>{at(0, "selectitem.mp3"), at(0, "music"), at(0, "applyItem.mp3"),
                                                     at(0.7, "voice"), at(0.7, "praise")}))
