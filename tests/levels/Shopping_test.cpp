@@ -279,6 +279,10 @@ TEST_F(ShoppingTest, AReleaseOutsideTheBasketPutsTheItemBackStillWanted) {
     const std::size_t from = mark();
     touchDown(shelf(0, 1));
     EXPECT_TRUE(level().dragging(0, 1));
+    step();  // the hint hand shows where the item goes
+    EXPECT_TRUE(level().hintHand()->isVisible());
+    EXPECT_TRUE(node("touchLoc")->boundingBox().containsPoint(level().hintHand()->position()))
+        << "the hand taps on the basket";
     EXPECT_FALSE(level().shelfItem(0, 1)->isVisible());
     EXPECT_TRUE(level().dumy()->isVisible());
     touchMove({450, 560});
