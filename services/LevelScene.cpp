@@ -1,18 +1,18 @@
-// LevelScene: the shared build, stage entry, touch head, photo path, fly-to-target and level end.
+// LevelScene, its build and stage entry: creation, the common initialiser, the lookups, entering
+// the stage, the intro voice, the shared particle systems and the hint hand. The other parts of the
+// class: LevelSceneTouch.cpp (touch head, home and next), LevelScenePhoto.cpp (the photo path),
+// LevelSceneFlight.cpp (fly-to-target), LevelSceneEnd.cpp (the end with the overlay) and
+// LevelSceneChain.cpp (chains, praise, lit targets).
 #include "services/LevelScene.hpp"
 
-#include <cassert>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
-#include "engine/render/ScreenCapture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Texture.hpp"
-#include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
-#include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {
@@ -22,14 +22,8 @@ constexpr int kParticleZ = 6;
 constexpr int kButtonZ = 1;
 constexpr int kPhotoFrameZ = 3;
 constexpr int kBlackBandZ = 20;
-constexpr int kLevelUpZ = 20;
 
 engine::EventDispatcher& dispatcher() { return engine::Director::instance().eventDispatcher(); }
-
-// Where a node's position lies in world space, converted by its parent.
-engine::Vec2 worldPositionOf(const engine::Node* node) {
-    return node->parent() ? node->parent()->toWorldSpace(node->position()) : node->position();
-}
 
 }  // namespace
 
@@ -240,201 +234,3 @@ void LevelScene::stop(Fx fx) {
 }
 
 void LevelScene::pointHint(const std::string& animation) { hintTimeline_->play(animation, true); }
-
-// --- touches ---------------------------------------------------------------------------------
-
-TouchPoint LevelScene::touchPoint(const engine::Touch& touch) const {
-    return {toNodeSpace(touch.location), touch.location};
-}
-
-bool LevelScene::onTouchBegan(const engine::Touch& touch) {
-    if (!isSceneTouchEnable() || isBusy()) return false;
-    TouchPoint at = touchPoint(touch);
-    if (!touchHead(at)) return false;
-    return levelTouchBegan(at);
-}
-
-// Each button is tested in its parent's space: the layer's for the scene's own buttons (so they
-// answer where they show under a banner squash), the panel's for a capture button taken from the
-// end-of-level overlay, which is never squashed. A hidden button, or one at scale 0, is never hit.
-bool LevelScene::touchHead(const TouchPoint& at) {
-    if (layout_->tapEffects) {
-        fire(Fx::TapBurst, at.layer);
-        fire(layout_->fingerTrail, at.layer);
-    }
-    if (hitThroughParent(homeButton_.get(), at.world)) {
-        goHome();
-        return false;
-    }
-    if (hitThroughParent(nextButton_.get(), at.world)) {
-        goNext();
-        return false;
-    }
-    if (hitThroughParent(captureButton_.get(), at.world)) {
-        takePhoto();
-        return false;
-    }
-    return true;
-}
-
-// A row without tap effects has no finger trail: its move trail belongs to the item flights, which
-// a finger moving or lifting must not drag or cut short.
-void LevelScene::onTouchMoved(const engine::Touch& touch) {
-    TouchPoint at = touchPoint(touch);
-    engine::ParticleSystem* trail = layout_->tapEffects ? particle(layout_->fingerTrail) : nullptr;
-    if (trail) trail->setPosition(at.layer);
-    levelTouchMoved(at);
-}
-
-void LevelScene::onTouchEnded(const engine::Touch& touch) {
-    if (layout_->tapEffects) stop(layout_->fingerTrail);
-    levelTouchEnded(touchPoint(touch));
-}
-
-// --- leaving: home and next ------------------------------------------------------------------
-
-void LevelScene::leaveScene() {
-    dispatcher().removeAllListeners();
-    stopAllActions();
-    stopAllEffect();
-    playEffect(kSelectionSound);
-}
-
-void LevelScene::goHome() {
-    leaveScene();
-    if (layout_->homeRestartsMusic) playbackGroundMusic(kMusic);
-    runScene(layout_->homeToTitle ? createTitleScene() : createMapScene());
-}
-
-void LevelScene::goNext() {
-    leaveScene();
-    if (layout_->nextRestartsMusic) playbackGroundMusic(kMusic);
-    engine::Settings::instance().setInt("cLevel", layout_->nextStores);
-    runScene(layout_->nextLevel == 0 ? createMapScene() : createLevelScene(layout_->nextLevel));
-}
-
-// --- the photo path --------------------------------------------------------------------------
-
-std::vector<engine::Node*> LevelScene::photoHiddenNodes() const {
-    return {homeButton_.get(), captureButton_.get(), nextButton_.get()};
-}
-
-void LevelScene::takePhoto() {
-    photoStarting();
-    disableSceneTouch();
-    playEffect("sounds/camera.mp3");
-    playEffect("sounds/completion.mp3");
-    photoHidden_.clear();
-    for (engine::Node* node : photoHiddenNodes()) {
-        if (!node) continue;
-        photoHidden_.emplace_back(node, node->isVisible());
-        node->setVisible(false);
-    }
-    hideSoundBtn();
-    photoScaleX_ = scaleX();
-    photoScaleY_ = scaleY();
-    engine::Node::setScale(1.0f, 1.0f);  // the banner squash is not in the photo
-    engine::TextureCache::instance().removeAll();
-    engine::WeakRef<LevelScene> self(this);
-    engine::captureScreen(kPhotoFile, [self](bool ok, const std::string& path) {
-        if (LevelScene* scene = self.get()) scene->onScreenShot(ok, path);
-    });
-}
-
-void LevelScene::onScreenShot(bool succeeded, const std::string& file) {
-    if (succeeded)
-        photoTaken(file);
-    else
-        photoFailed();
-}
-
-void LevelScene::photoTaken(const std::string& path) {
-    if (photoFrameTimeline_) photoFrameTimeline_->play("snap", false);
-    runAction(
-        engine::sequence({engine::delay(kPhotoToSnapshotSeconds), engine::callFunc([this] { toSnapshotScene(); })}));
-    // Read past the texture cache: the file is overwritten by every capture.
-    engine::RefPtr<engine::Texture> photo = engine::TextureCache::instance().loadUncached(path);
-    showPhoto(photo.get());
-}
-
-void LevelScene::showPhoto(engine::Texture* photo) {
-    if (!photoSprite_ || !photo) return;
-    photoSprite_->setTexture(photo);
-    // The capture has the screen's pixel size; the frame holds a picture of the design area.
-    engine::Size design = engine::Director::instance().designSize();
-    if (photo->width() > 0 && photo->height() > 0)
-        photoSprite_->setScale(design.width / static_cast<float>(photo->width()),
-                               design.height / static_cast<float>(photo->height()));
-}
-
-void LevelScene::toSnapshotScene() {
-    enableSceneTouch();
-    fire(Fx::ArrivalBurst);
-    leaveScene();
-    runScene(createSnapshotScene());
-}
-
-// A failed capture leaves nothing to show: rather than stay with hidden buttons and a closed
-// gate, the scene comes back as it was before the photo.
-void LevelScene::photoFailed() {
-    engine::logf("%s: the photo could not be taken; the scene goes on", layout_->className);
-    runAction(
-        engine::sequence({engine::delay(kFailedPhotoSeconds), engine::callFunc([this] { restoreAfterPhoto(); })}));
-}
-
-void LevelScene::restoreAfterPhoto() {
-    showAfterPhoto();
-    engine::Node::setScale(photoScaleX_, photoScaleY_);
-    enableSceneTouch();
-}
-
-void LevelScene::showAfterPhoto() {
-    for (auto& [node, wasVisible] : photoHidden_)
-        if (engine::Node* n = node.get()) n->setVisible(wasVisible);
-    photoHidden_.clear();
-    showSoundBtn();
-}
-
-// --- fly-to-target ---------------------------------------------------------------------------
-
-void LevelScene::updateTexture(int value, const std::string& picture, engine::Sprite* from, engine::Sprite* to,
-                               int extra, const ItemFlightStyle& style) {
-    if (!from || !to) {
-        engine::logf("%s: updateTexture without a %s sprite; nothing flies", layout_->className,
-                     from ? "target" : "source");
-        return;
-    }
-    // World positions as the parents see them, placed in this layer (the same points unless a
-    // banner squashes the layer, and then still where they show).
-    engine::Vec2 a = toNodeSpace(worldPositionOf(from));
-    engine::Vec2 b = toNodeSpace(worldPositionOf(to));
-    flyItem(*this, a, b, picture, to, style,
-            [this, value, picture, extra](engine::Sprite* landed) { itemArrived(value, picture, landed, extra); });
-}
-
-// --- the end of a level ----------------------------------------------------------------------
-
-LevelUp* LevelScene::endWithOverlay() {
-    homeButton_->setVisible(false);
-    if (captureButton_) captureButton_->setVisible(false);
-    nextButton_->setVisible(false);
-    hideSoundBtn();
-    enableSceneTouch();
-    LevelUp* overlay = LevelUp::createLevelUp(nullptr, this, layout_->overlayLevel);
-    if (overlay) addChild(overlay, kLevelUpZ);
-    nextButton_->setScale(0);
-    homeButton_->setScale(0);
-    playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
-    engine::WeakRef<LevelUp> shown(overlay);
-    bool dayEnds = layout_->ending == LevelEnd::DayEnd;
-    runAction(
-        engine::sequence({engine::callFunc([this] { fire(Fx::ArrivalBurst); }), engine::callFunc([shown, dayEnds] {
-                              LevelUp* o = shown.get();
-                              if (!o) return;
-                              if (dayEnds)
-                                  o->showGameEnd();
-                              else
-                                  o->showLevelEnd();
-                          })}));
-    return overlay;
-}

@@ -1,16 +1,21 @@
 // LevelScene: the skeleton every level scene and the level map are built on (engine layer →
 // loadBanner → Animations → loadAd → LevelScene → the level class).
 //
-// It does, once for all of them: creation (create / createScene), the common initialiser (texture
-// purge, accelerometer, the swallowing touch listener, the black band above the design area, the
-// interstitial, the shared particle systems, the main scene file with its two timelines, the home,
-// next and capture buttons, the photo frame, the hint hand), entering the stage (buttons, sound
-// button, particles, scene root, exit popup), the intro voice, the common head of the touch
-// handlers (gate, tap burst and finger trail, home, next, capture), the photo path with its
-// completion onScreenShot, the fly-to-target routine updateTexture, and the end of a level with
-// the LevelUp overlay. What differs between scenes is data: its row of the departures table
-// (services/LevelLayout.hpp). A level adds its own build, opening sequence and touch logic through
-// the hooks below; docs/level-skeleton.md shows the pattern.
+// It does, once for all of them, in parts a newcomer finds by file name:
+//  - build and stage (LevelScene.cpp): create / createScene, the common initialiser (texture purge,
+//    accelerometer, the swallowing touch listener, the black band, the interstitial, the shared
+//    particle systems, the main scene file with its two timelines, the home, next and capture
+//    buttons, the photo frame, the hint hand), the lookups, entering the stage, the intro voice;
+//  - touch head (LevelSceneTouch.cpp): gate, tap burst and finger trail, home, next, capture;
+//  - photo path (LevelScenePhoto.cpp): takePhoto and its completion onScreenShot;
+//  - flights (LevelSceneFlight.cpp, services/ItemFlight): the fly-to-target routine updateTexture;
+//  - overlay end (LevelSceneEnd.cpp): the end of a level with the LevelUp overlay;
+//  - level verbs (LevelSceneChain.cpp): the chain runner, praise and bursts, lit targets, the
+//    "target ready" log lines.
+// What differs between scenes is data: its row of the departures table (services/LevelLayout.hpp).
+// A level adds its own build, opening sequence and touch logic through the hooks below, with the
+// shared pieces of services/ (Chain, Hit, ToolStrip, RubTask, ItemFlight …);
+// docs/level-skeleton.md shows how.
 //
 // Every member starts at zero, false or null through its declaration (no memory is cleared: the
 // class has virtual functions and strings). Main thread only.
@@ -82,8 +87,8 @@ public:
     // follows on a later frame.
     void takePhoto();
     void onScreenShot(bool succeeded, const std::string& file);
-    // The end of a level with the overlay (number from the row; the day's-end celebration for the
-    // last level); returns the overlay.
+    // The end of a level with the overlay: the row's overlay number, and showGameEnd where the row
+    // ends the day (else showLevelEnd); returns the overlay.
     LevelUp* endWithOverlay();
     // Home and next, as the touch head does them.
     void goHome();
