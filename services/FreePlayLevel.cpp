@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr engine::Vec2 kParticleHome{480, 320};
-constexpr int kParticleZ = 6;
 constexpr int kBirds = 3;
 
 }  // namespace
@@ -35,10 +33,7 @@ bool FreePlayLevel::buildLevel() {
     hearts_ = need<engine::Node>("hearts");
     heartsTimeline_ = runTimeline(hearts_, "hearts.csb");
 
-    sparkle_ = engine::ParticleSystem::create(kSparkleFile);
-    sparkle_->setPosition(kParticleHome);
-    sparkle_->stopSystem();
-    addChild(sparkle_.get(), kParticleZ);
+    sparkle_ = addParticles(kSparkleFile);
 
     panelTimeline_ = runTimeline(need<engine::Node>(s.panel), s.panelFile);
     grid_.build(*this, std::move(s.grid), panelTimeline_.get(),
@@ -73,7 +68,7 @@ bool FreePlayLevel::levelTouchBegan(const TouchPoint& at) {
 }
 
 ItemFlightStyle FreePlayLevel::flightStyle(int) const {
-    return {.startScale = 0.5f, .endScale = 1.0f, .gate = FlightGate::Open, .arrivalBurst = sparkle_.get()};
+    return {.startScale = 0.5f, .endScale = 1.0f, .gate = FlightGate::Open, .arrivalBurst = sparkle_};
 }
 
 void FreePlayLevel::flyChosen(int category, int item, engine::Sprite* small) {

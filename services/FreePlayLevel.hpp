@@ -44,7 +44,7 @@ public:
     engine::Timeline* girlTimeline() const { return girlActions_.get(); }
     engine::Timeline* girlIdleTimeline() const { return girlIdle_.get(); }
     engine::Timeline* heartsTimeline() const { return heartsTimeline_.get(); }
-    engine::ParticleSystem* sparkle() const { return sparkle_.get(); }
+    engine::ParticleSystem* sparkle() const { return sparkle_; }
     engine::Sprite* target(int category) const;
 
 protected:
@@ -86,5 +86,5 @@ private:
     engine::RefPtr<engine::Timeline> girlIdle_;
     engine::Node* hearts_ = nullptr;
     engine::RefPtr<engine::Timeline> heartsTimeline_;
-    engine::RefPtr<engine::ParticleSystem> sparkle_;
+    engine::ParticleSystem* sparkle_ = nullptr;  // held by the skeleton (addParticles)
 };

@@ -129,19 +129,26 @@ TEST_F(MakeUpTest, PlaythroughAppliesSixItemsAndTakesAPhotoOnTimeWithoutAWarn) {
     EXPECT_TRUE(level->isSceneTouchEnable()) << "expected the level playable after the photo";
 }
 
-TEST_F(MakeUpTest, TheCaptureButtonWaitsForTheFirstItemThenGrowsIn) {
+TEST_F(MakeUpTest, TheCaptureButtonAndTheSparkleWaitForTheFirstItemsLanding) {
     Level* level = startLevel();
     EXPECT_FALSE(level->captureButton()->isVisible());
     tapCategory(5);
     tapSlot(2);
     run(0.6);
     EXPECT_FALSE(level->captureButton()->isVisible()) << "expected it hidden while the first item flies";
+    EXPECT_FALSE(level->sparkle()->emitter().isEmitting()) << "expected the sparkle to wait for the landing";
     run(0.1);
     EXPECT_TRUE(level->captureButton()->isVisible());
+    EXPECT_TRUE(level->sparkle()->emitter().isEmitting()) << "expected the sparkle where the lips are";
+    engine::Vec2 lips = level->target(5)->parent()->toWorldSpace(level->target(5)->position());
+    EXPECT_NEAR(level->sparkle()->position().x, lips.x, 0.5f);
+    EXPECT_NEAR(level->sparkle()->position().y, lips.y, 6.0f);  // the head breathes
     EXPECT_LT(level->captureButton()->scaleX(), 1.0f) << "expected it to grow, not pop";
     run(0.3);
     EXPECT_FLOAT_EQ(level->captureButton()->scaleX(), 1.0f);
     EXPECT_EQ(level->captureButton()->position(), (engine::Vec2{900, 460}));
+    run(0.75);
+    EXPECT_FALSE(level->sparkle()->emitter().isEmitting()) << "expected the sparkle stopped a second after the landing";
 }
 
 TEST_F(MakeUpTest, AFailedCaptureLeavesTheLevelPlayable) {
