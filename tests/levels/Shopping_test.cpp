@@ -322,6 +322,19 @@ TEST_F(ShoppingTest, TheDropComesAsTheFingerEntersTheBasketAndASecondFingerChang
     EXPECT_EQ(runningScene(), "GamePlaySceneShopping") << "home is refused while the gate is closed";
 }
 
+TEST_F(ShoppingTest, LeavingForTheMapMidDragEndsTheDragWithTheScene) {
+    ASSERT_TRUE(playTo("item 0_0"));
+    touchDown(shelf(0, 0));
+    const std::size_t from = mark();
+    level().goHome();  // as the head does on a tap on home
+    touchMove(basket());
+    touchUp(basket());
+    EXPECT_TRUE(settleOn("GamePlaySceneSelection"));
+    EXPECT_TRUE(events("log", from, "text", "item delivered: 0_0").empty()) << "no delivery after leaving";
+    EXPECT_EQ(effectsSince(from), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_TRUE(warningsSince(0).empty());
+}
+
 TEST_F(ShoppingTest, ACancelledTouchMidDragPutsTheItemBack) {
     ASSERT_TRUE(playTo("item 0_0"));
     touchDown(shelf(0, 0));
