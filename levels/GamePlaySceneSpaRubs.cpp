@@ -5,6 +5,11 @@
 // end value when the threshold is passed (a layer already at its end value ends its pass on the
 // next qualifying move, so a scene file that starts a layer there cannot leave the level stuck);
 // this file adds the sounds, the hints, the panel's animations and what each completion lights next.
+//
+// What follows a tool's flight home runs on the scene, like every other chain of the level, so home
+// and next cut it short; the flight itself is the tool's own action, so taking the tool up again
+// drops it. Letting the nail polish go lights its button again at once ("ready_9"), while the tool
+// is still on its way back.
 #include <vector>
 
 #include "engine/actions/Actions.hpp"
