@@ -11,8 +11,9 @@
 //
 // Hit rule of this level: every box is the node's own, in its parent's space, and holds the touch's
 // layer point as it is. "btns" and the scene root sit at the origin at scale 1, so that is where the
-// player sees them; a hidden button is not hit, the rub areas are zones (their box, seen or not). Targets log "target ready: <name>" / "target tapped: <name>" with the names
-// "button 0" … "button 9", "strip 0", "strip 1" and "hand"; a finished rub logs "rub done: <name>".
+// player sees them; a hidden button is not hit, the rub areas are zones (their box, seen or not).
+// Targets log "target ready: <name>" / "target tapped: <name>" with the names "button 0" …
+// "button 9", "strip 0", "strip 1" and "hand"; a finished rub logs "rub done: <name>".
 // Main thread only.
 #pragma once
 
