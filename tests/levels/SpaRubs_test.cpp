@@ -37,6 +37,12 @@ TEST_F(SpaTest, EachRubPassesItsThresholdInItsDirection) {
         if (!secondPass) {
             ASSERT_TRUE(playTo(at.target)) << "expected to reach " << at.target;
             touchDown(onScreen(node(at.from)));
+            if (pass.rub == Rub::Mask || pass.rub == Rub::Towel || pass.rub == Rub::Wax) {
+                Vec2 tip = level().hintHand()->position();
+                EXPECT_TRUE(node(at.area)->boundingBox().containsPoint(tip))
+                    << what << ": expected the hint hand to point into the area, got (" << tip.x << ", " << tip.y
+                    << ")";
+            }
             touchMove(onScreen(node("btns/btn_0")));  // outside the area: the tool follows, nothing changes
             EXPECT_EQ(level().dumy()->position(), level().toNodeSpace(onScreen(node("btns/btn_0")))) << what;
         }
