@@ -12,6 +12,7 @@
 // Threads: main thread only. HTTP and download completions arrive on the main thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -51,7 +52,7 @@ PromotionMetadata parsePromotionMetadata(std::string_view body);
 // item it was found in, so the picture is shown on the button that opens that app.
 struct PromotionExitList {
     std::string item2, item3;
-    std::string appIds[2];  // as cut out; may be empty or malformed
+    std::array<std::string, 2> appIds;  // as cut out; may be empty or malformed
     std::string imageUrl;
     int imageApp = -1;  // 0 or 1: the promoted app whose item carried imageUrl; -1 for none
 };

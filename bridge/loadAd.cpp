@@ -39,12 +39,7 @@ void loadAd::loadInterAd(loadAd* layer, engine::Menu* menu) {
 void loadAd::showImage() {
     loadAd* layer = adLayer_.get();
     if (!layer) return;
-    engine::Sprite* overlay = engine::Sprite::create("Adloading/bg.png");
-    overlay->setName("adLoading");
-    overlay->setAnchor({0, 0});
-    overlay->setPosition(0, 0);
-    layer->addChild(overlay, kOverlayZ);
-    adOverlay_ = overlay;
+    engine::Sprite* overlay = addLoadingOverlay(layer);
     if (engine::Menu* menu = adMenu_.get()) menu->setEnabled(false);
 
     engine::Size visible = engine::Director::instance().designSize();
@@ -53,7 +48,25 @@ void loadAd::showImage() {
     engine::Settings::instance().setBool("isOnLoading", true);
     SendMessageWithParams("hideAd");
     layer->setScaleY(1.0f);
+    addLoadingBar(overlay);
 
+    NDKHelper::RemoveSelectorsInGroup("AdSelectors");
+    NDKHelper::AddSelector("AdSelectors", "returnFromAD", static_cast<NDKSelector>(&loadAd::returnFromAD), layer);
+    SendMessageWithParams("requestAdMobInterstitial", adParams());
+    startScheme();
+}
+
+engine::Sprite* loadAd::addLoadingOverlay(loadAd* layer) {
+    engine::Sprite* overlay = engine::Sprite::create("Adloading/bg.png");
+    overlay->setName("adLoading");
+    overlay->setAnchor({0, 0});
+    overlay->setPosition(0, 0);
+    layer->addChild(overlay, kOverlayZ);
+    adOverlay_ = overlay;
+    return overlay;
+}
+
+void loadAd::addLoadingBar(engine::Sprite* overlay) {
     engine::Sprite* strip = engine::Sprite::create("Adloading/strip.png");
     strip->setPosition(barPosition_);
     overlay->addChild(strip, 3);
@@ -63,11 +76,10 @@ void loadAd::showImage() {
     bar->setPercentage(0);
     overlay->addChild(bar, 2);
     adBar_ = bar;
+}
 
-    NDKHelper::RemoveSelectorsInGroup("AdSelectors");
-    NDKHelper::AddSelector("AdSelectors", "returnFromAD", static_cast<NDKSelector>(&loadAd::returnFromAD), layer);
-    SendMessageWithParams("requestAdMobInterstitial", adParams());
-
+// The timing scheme the promotion metadata chose ("useCase", "load", "show").
+void loadAd::startScheme() {
     int useCase = engine::Settings::instance().getInt("useCase", 2);
     int loadSeconds = schemeSeconds("load", 5);
     int showSeconds = schemeSeconds("show", 1);

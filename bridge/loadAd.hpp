@@ -41,6 +41,9 @@ public:
 private:
     // Registers for the host's close report and asks it to load the interstitial.
     void loadInterstitial();
+    engine::Sprite* addLoadingOverlay(loadAd* layer);
+    void addLoadingBar(engine::Sprite* overlay);
+    void startScheme();
     void scheduleBarScheme(int loadSeconds, int showSeconds);
     void scheduleQuickScheme();
     // "isOnLoading" off, banner back, squash again; then the overlay may go.

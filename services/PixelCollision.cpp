@@ -235,7 +235,8 @@ void PixelCollision::drawPointOnCpu(Sprite* sprite) {
     float tint = static_cast<float>(sprite->color().r) / 255.0f;
     float red = 0, alpha = s.straight[3] * opacity;
     if (sprite->blendMode() == engine::BlendMode::Premultiplied) {
-        red = s.premultipliedRed * static_cast<float>(sprite->color().r * a8 / 255) / 255.0f;
+        int tintedRed = sprite->color().r * a8 / 255;  // the tint scaled by the opacity, in whole bytes
+        red = s.premultipliedRed * static_cast<float>(tintedRed) / 255.0f;
     } else {
         red = s.straight[0] * tint * alpha;
         alpha *= alpha;
