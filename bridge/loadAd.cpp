@@ -58,7 +58,7 @@ void loadAd::showImage() {
 
 engine::Sprite* loadAd::addLoadingOverlay(loadAd* layer) {
     engine::Sprite* overlay = engine::Sprite::create("Adloading/bg.png");
-    overlay->setName("adLoading");
+    overlay->setName(kOverlayName);
     overlay->setAnchor({0, 0});
     overlay->setPosition(0, 0);
     layer->addChild(overlay, kOverlayZ);

@@ -25,6 +25,8 @@
 class loadAd : public Animations, public Music {
 public:
     static constexpr int kOverlayZ = 9;
+    // The overlay's node name; scripts wait for it to go ({"until": "settled"}).
+    static constexpr const char* kOverlayName = "adLoading";
 
     void loadInterAd(loadAd* layer, engine::Menu* menu);
     void showImage();

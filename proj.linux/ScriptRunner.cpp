@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "bridge/HostChannel.hpp"
+#include "bridge/loadAd.hpp"
 #include "engine/base/MainQueue.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Director.hpp"
@@ -271,6 +272,8 @@ ScriptRunner::Progress ScriptRunner::runUntil() {
     bool nameOnly = step.match.size() == 1 && step.match[0].first == "name";
     if (step.untilKind == "node") {
         if (resolveNodePath(scene, wanted)) return Progress::Done;
+    } else if (step.untilKind == "settled") {
+        if (!d.inTransition() && !(scene && scene->findDescendant(loadAd::kOverlayName))) return Progress::Done;
     } else if (step.untilKind == "scene" && nameOnly && scene && scene->className() == wanted) {
         return Progress::Done;
     } else if (step.untilKind == "scene_ready" && nameOnly && scene && scene->className() == wanted &&
@@ -282,9 +285,15 @@ ScriptRunner::Progress ScriptRunner::runUntil() {
     if (d.time() + 1 < m.startTime + step.within) return Progress::Waiting;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", engine::microsToSeconds(step.within));
+    std::string where = " (the running scene is " + sceneName() + ")";
+    if (step.untilKind == "settled") {
+        const char* why = d.inTransition() ? "its fade still runs" : "the ad overlay is still up";
+        fail("time-out: not settled within " + std::string(seconds) + " s: " + why + where);
+        return Progress::Failed;
+    }
     std::string what =
         step.untilKind == "node" ? "node \"" + wanted + "\"" : "matching \"" + step.untilKind + "\" event";
-    fail("time-out: no " + what + " within " + seconds + " s (the running scene is " + sceneName() + ")");
+    fail("time-out: no " + what + " within " + seconds + " s" + where);
     return Progress::Failed;
 }
 

@@ -102,6 +102,7 @@ std::string readUntil(const json_t* step, ScriptStep& s) {
         if (s.match.size() != 1 || s.match[0].first != "name" || !validPath(s.match[0].second.asString()))
             return "\"until\": \"node\" takes exactly \"is\": a node path";
     }
+    if (s.untilKind == "settled" && !s.match.empty()) return "\"until\": \"settled\" takes only \"within\"";
     return {};
 }
 

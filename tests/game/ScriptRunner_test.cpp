@@ -232,6 +232,7 @@ TEST_F(ScriptRunnerTest, MalformedScriptsAreRefusedBeforeAnythingRuns) {
         {"[{\"tap\": \"a//b\"}]", "node path"},
         {"[{\"tap\": [1]}]", "node path or a point"},
         {"[{\"until\": \"node\"}]", "\"is\": a node path"},
+        {"[{\"until\": \"settled\", \"is\": \"TestScene\"}]", "takes only \"within\""},
         {"[{\"until\": \"scene\", \"within\": 0}]", "within"},
         {"[{\"wait\": 1e300}]", "from 0 to 86400"},
         {"[{\"wait\": 86400.5}]", "from 0 to 86400"},
@@ -272,6 +273,38 @@ TEST_F(ScriptRunnerTest, UntilNodeWaitsForTheNodeToAppear) {
     addNode(addNode(tool_, "overlay", {0, 0}, {0, 0}), "next", {0, 0}, {0, 0});
     runner_.advance();
     EXPECT_EQ(runner_.state(), ScriptRunner::State::Passed);
+}
+
+// Settled: no fade running and no ad overlay ("adLoading") anywhere in the running scene.
+TEST_F(ScriptRunnerTest, UntilSettledWaitsForTheFadeAndTheAdOverlayToEnd) {
+    constexpr std::uint64_t kOverlayFrames = 10;
+    engine::Node* overlay = addNode(tool_, "adLoading", {0, 0}, {960, 640});
+    ASSERT_TRUE(runner_.loadText(R"([{"until": "settled", "within": 2}])"));
+    for (std::uint64_t i = 0; i < kOverlayFrames; ++i) {
+        runner_.advance();
+        Director::instance().step();
+    }
+    EXPECT_EQ(runner_.state(), ScriptRunner::State::Running) << "expected a wait while the ad overlay is up";
+    overlay->removeFromParent();
+    runner_.advance();
+    EXPECT_EQ(runner_.state(), ScriptRunner::State::Passed) << runner_.error();
+    EXPECT_EQ(Director::instance().frame(), kOverlayFrames);
+
+    // A scene change: settled once its 0.5 s fade is over (15 frames at 30 a second).
+    engine::Scene* next = engine::Scene::create("NextScene");
+    Director::instance().replaceScene(next, engine::secondsToMicros(0.5));
+    Director::instance().step();  // the fade starts after the frame's actions, as after a tap
+    ASSERT_TRUE(Director::instance().inTransition());
+    std::uint64_t changedAt = Director::instance().frame();
+    EXPECT_EQ(run(R"([{"until": "settled", "within": 2}])"), ScriptRunner::State::Passed) << runner_.error();
+    EXPECT_FALSE(Director::instance().inTransition());
+    EXPECT_EQ(Director::instance().frame() - changedAt, 15u) << "expected it to hold on the frame the fade ends";
+
+    // An overlay that never goes fails the run with the reason.
+    addNode(next, "adLoading", {0, 0}, {960, 640});
+    ASSERT_EQ(run(R"([{"until": "settled", "within": 0.5}])"), ScriptRunner::State::Failed);
+    EXPECT_NE(runner_.error().find("not settled within 0.500 s: the ad overlay is still up"), std::string::npos)
+        << runner_.error();
 }
 
 TEST_F(ScriptRunnerTest, NodePathsSearchTheFirstNameDeepAndTheRestAsDirectChildren) {
