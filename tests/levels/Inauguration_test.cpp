@@ -341,6 +341,8 @@ TEST_F(InaugurationTest, APieceLetGoOutsideTheBinFliesHomeBobsAndCanBePickedAgai
     ASSERT_TRUE(playTo("dirt 3"));
     engine::Node* piece = level().dirt(2);
     Vec2 home = level().dirtHome(2);
+    // A piece is lifted to 1.1 and let go at 1.0, so it lies at 1.0 (else it would come home bigger).
+    EXPECT_FLOAT_EQ(piece->scaleX(), 1.0f) << "expected the piece to lie at the size it is let go at";
     touchDown(onScreen(piece));
     EXPECT_FLOAT_EQ(piece->scaleX(), 1.1f);
     touchMove({480, 300});
