@@ -9,7 +9,7 @@ PACKAGES=(
   libjansson-dev libcurl4-openssl-dev libpng-dev zlib1g-dev libpugixml-dev
   libsdl2-dev libsdl2-mixer-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
-  default-jdk-headless android-liblog-dev
+  default-jdk-headless android-liblog-dev android-platform-frameworks-native-headers
   clang-format clang-tidy
   clang libclang-rt-dev
 )

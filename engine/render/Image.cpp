@@ -17,6 +17,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/storage/FileUtils.hpp"
+
 namespace engine {
 namespace {
 
@@ -179,25 +181,16 @@ std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string*
     return image;
 }
 
+// Through FileUtils, so a picture packed in the application package reads like one on disk.
 std::optional<Image> decodePngFile(const std::string& path, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        setError(error, "cannot open " + path + ": " + std::strerror(errno));
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= kMaxFileBytes)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || bytes.size() > kMaxFileBytes) {
-        setError(error, failed ? "cannot read " + path : path + " is too large for a picture");
-        return std::nullopt;
-    }
     std::string reason;
-    std::optional<Image> image = decodePng(bytes, &reason);
+    std::optional<std::string> bytes = FileUtils::instance().readPath(path, kMaxFileBytes, &reason);
+    if (!bytes) {
+        setError(error, "cannot read " + path + ": " + reason);
+        return std::nullopt;
+    }
+    std::optional<Image> image =
+        decodePng({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, &reason);
     if (!image) setError(error, path + ": " + reason);
     return image;
 }

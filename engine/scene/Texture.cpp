@@ -5,6 +5,7 @@
 
 #include "engine/base/Trace.hpp"
 #include "engine/render/Image.hpp"
+#include "engine/storage/FileUtils.hpp"
 
 namespace engine {
 
@@ -57,7 +58,10 @@ Texture* TextureCache::get(const std::string& name) {
     if (it != cache_.end()) return it->second.get();
     std::string path = resolver_ ? resolver_(name) : name;
     RefPtr<Texture> texture;
-    if (path.empty() || !std::filesystem::is_regular_file(path)) {
+    // A path inside the application package is not on disk; the resolver found it there.
+    bool present =
+        !path.empty() && (FileUtils::instance().isPackagePath(path) || std::filesystem::is_regular_file(path));
+    if (!present) {
         warn("picture", name);
         texture = placeholder(name);
     } else {

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "engine/base/Trace.hpp"
+#include "engine/storage/AssetSource.hpp"
 
 namespace engine {
 namespace {
@@ -125,6 +126,17 @@ FileUtils& FileUtils::instance() {
 
 FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
 
+FileUtils::~FileUtils() = default;
+
+void FileUtils::setAssetSource(std::unique_ptr<AssetSource> source) { source_ = std::move(source); }
+
+bool FileUtils::isPackagePath(const std::string& path) const { return source_ && !path.empty() && path.front() != '/'; }
+
+// A candidate under the asset root: in the package when there is one, else on disk.
+bool FileUtils::isAssetFile(const std::string& path) const {
+    return isPackagePath(path) ? source_->isFile(path) : isRegularFile(path);
+}
+
 void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = withSlash(dir); }
 
 void FileUtils::addSearchPath(const std::string& folder) {
@@ -166,12 +178,12 @@ std::string FileUtils::fullPath(const std::string& name) const {
     std::string candidate;
     candidate.reserve(assetRoot_.size() + longestSearchPath() + writablePath_.size() + name.size() + 1);
     candidate.append(assetRoot_).append(name);
-    if (isRegularFile(candidate)) return candidate;
+    if (isAssetFile(candidate)) return candidate;
     for (const std::string& folder : searchPaths_) {
         candidate.clear();
         if (folder.front() != '/') candidate.append(assetRoot_);
         candidate.append(folder).append("/").append(name);
-        if (isRegularFile(candidate)) return candidate;
+        if (isAssetFile(candidate)) return candidate;
     }
     candidate.assign(writablePath_).append(name);
     return isRegularFile(candidate) ? candidate : std::string();
@@ -181,8 +193,17 @@ std::optional<std::string> FileUtils::readFile(const std::string& name, std::siz
     std::string path = fullPath(name);
     if (path.empty()) return std::nullopt;
     std::string error;
-    std::optional<std::string> bytes = readFileAt(path, maxBytes, &error);
+    std::optional<std::string> bytes = readPath(path, maxBytes, &error);
     if (!bytes) logf("files: cannot read \"%s\": %s", name.c_str(), error.c_str());
+    return bytes;
+}
+
+std::optional<std::string> FileUtils::readPath(const std::string& path, std::size_t maxBytes,
+                                               std::string* error) const {
+    if (!isPackagePath(path)) return readFileAt(path, maxBytes, error);
+    std::string reason;
+    std::optional<std::string> bytes = source_->read(path, maxBytes, &reason);
+    if (!bytes) setError(error, "in the package: " + (reason.empty() ? std::string("cannot be read") : reason));
     return bytes;
 }
 
@@ -214,6 +235,7 @@ const std::string& FileUtils::writablePath() const {
 
 void FileUtils::reset() {
     assetRoot_.clear();
+    source_.reset();
     searchPaths_.clear();
     writablePath_ = defaultWritablePath();
     writableReady_ = false;

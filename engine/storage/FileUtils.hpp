@@ -7,12 +7,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+class AssetSource;
 
 class FileUtils {
 public:
@@ -25,6 +28,15 @@ public:
     void setAssetRoot(const std::string& dir);
     const std::string& assetRoot() const { return assetRoot_; }  // "" or ends with '/'
 
+    // Where the asset root lives: a package (AssetSource) instead of the disk. With one, the asset
+    // root is a folder inside the package ("" for its top) and relative search paths are package
+    // folders; absolute search paths, absolute names and the writable folder stay on disk, so the
+    // writable folder must be absolute. Null goes back to the disk.
+    void setAssetSource(std::unique_ptr<AssetSource> source);
+    const AssetSource* assetSource() const { return source_.get(); }
+    // A path fullPath returned that lives in the package (relative, with a source set).
+    bool isPackagePath(const std::string& path) const;
+
     // Folders under the asset root (or absolute), searched after the root itself in the order added.
     // A folder already in the list or holding a ".." component is ignored with a log line.
     void addSearchPath(const std::string& folder);
@@ -32,13 +44,18 @@ public:
     void clearSearchPaths();
 
     // The first existing regular file among root/name, root/<search path>/name… and
-    // <writable>/name; an absolute name is returned as is when it exists. Empty when not found
+    // <writable>/name; an absolute name is returned as is when it exists. With an asset source the
+    // first candidates are package paths (see isPackagePath). Empty when not found
     // or refused (a ".." component, a NUL byte); a refusal is logged, a miss is not.
     std::string fullPath(const std::string& name) const;
     bool exists(const std::string& name) const { return !fullPath(name).empty(); }
     // The whole file found by fullPath. nullopt when missing (silent), larger than maxBytes or
     // unreadable (logged).
     std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes = kDefaultReadLimit) const;
+    // Reads exactly a path fullPath returned: from the package when it is a package path, else from
+    // disk. nullopt with a reason in `error` (when given).
+    std::optional<std::string> readPath(const std::string& path, std::size_t maxBytes,
+                                        std::string* error = nullptr) const;
 
     // Creates the folder with its parents. False (and logged) when it cannot be made; the previous
     // writable folder is kept then.
@@ -59,17 +76,20 @@ public:
     // mkdir -p. True when the folder exists afterwards.
     static bool createFolders(const std::string& dir, std::string* error = nullptr);
 
-    // Back to the start-up state: no asset root, no search paths, the default writable folder.
+    // Back to the start-up state: no asset root or source, no search paths, the default writable folder.
     void reset();
 
 private:
     FileUtils();
+    ~FileUtils();
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
     std::size_t longestSearchPath() const;
+    bool isAssetFile(const std::string& path) const;
 
     std::string assetRoot_;
     std::vector<std::string> searchPaths_;
+    std::unique_ptr<AssetSource> source_;
     // Resolved lazily so that merely touching the singleton creates no folder in the user's home.
     mutable std::string writablePath_;
     mutable bool writableReady_ = false;

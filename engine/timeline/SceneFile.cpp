@@ -44,7 +44,7 @@ SceneFileDataPtr readAndParse(const std::string& name) {
         return unloadedSceneData(name);
     }
     std::string error;
-    std::optional<std::string> text = FileUtils::readFileAt(path, kMaxFileBytes, &error);
+    std::optional<std::string> text = FileUtils::instance().readPath(path, kMaxFileBytes, &error);
     if (!text) {
         logf("scene file %s: cannot read %s: %s", name.c_str(), path.c_str(), error.c_str());
         return unloadedSceneData(name);

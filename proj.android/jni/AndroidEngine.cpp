@@ -11,7 +11,9 @@
 #include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
+#include "proj.android/jni/AccelerometerFeed.hpp"
 #include "proj.android/jni/AndroidLog.hpp"
+#include "proj.android/jni/Platform.hpp"
 
 #include "shell/AppDelegate.hpp"
 
@@ -20,6 +22,7 @@ namespace {
 
 struct AndroidEngine {
     bool started = false;
+    bool foreground = true;
     int flushHook = 0;
     std::unique_ptr<engine::GlContext> context;
     std::unique_ptr<engine::GlRenderer> renderer;
@@ -76,6 +79,13 @@ void setEnginePaths(const std::string& assetRoot, const std::string& writablePat
         androidLog(LogLevel::Error, "engine: the writable folder %s cannot be used", writablePath.c_str());
 }
 
+void setPackageAssets(JNIEnv* env, jobject assetManager) {
+    if (std::unique_ptr<engine::AssetSource> source = packageAssets(env, assetManager)) {
+        engine::FileUtils::instance().setAssetSource(std::move(source));
+        androidLog(LogLevel::Info, "engine: assets are read from the application package");
+    }
+}
+
 void surfaceCreated(int width, int height) {
     AndroidEngine& s = state();
     if (width > 0 && height > 0)
@@ -102,9 +112,14 @@ void surfaceChanged(int width, int height) {
     if (s.renderer) s.renderer->setViewport(width, height);
 }
 
-void drawFrame() { engine::Director::instance().step(); }
+void drawFrame() {
+    feedAccelerometer(accelerometerPort(), state().foreground);
+    engine::Director::instance().step();
+}
 
 void enterBackground() {
+    state().foreground = false;
+    feedAccelerometer(accelerometerPort(), false);
     if (state().app) state().app->applicationDidEnterBackground();
     engine::Director::instance().pause();
     // The process may be killed while in the background.
@@ -112,6 +127,7 @@ void enterBackground() {
 }
 
 void enterForeground() {
+    state().foreground = true;
     engine::Director::instance().resume();
     if (state().app) state().app->applicationWillEnterForeground();
 }

@@ -9,6 +9,8 @@
 // engine runs without a renderer. Main (GL) thread only.
 #pragma once
 
+#include <jni.h>
+
 #include <string>
 
 namespace android_host {
@@ -16,8 +18,13 @@ namespace android_host {
 // Before the first surface; empty strings keep the defaults.
 void setEnginePaths(const std::string& assetRoot, const std::string& writablePath);
 
+// The application package's assets, through the Java AssetManager object; assets stay on disk
+// when it cannot be used. Before the first surface.
+void setPackageAssets(JNIEnv* env, jobject assetManager);
+
 void surfaceCreated(int width, int height);
 void surfaceChanged(int width, int height);
+// One frame: the accelerometer's readings (when a scene switched it on), then the display driver's step.
 void drawFrame();
 // The app goes to the background / comes back: the frame loop stops and starts, and the
 // application object hears of it.

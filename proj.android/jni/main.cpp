@@ -6,6 +6,8 @@
 // all called on its GL thread (the GLSurfaceView renderer, and queueEvent for the activity's
 // pause and resume):
 //   nativeSetPaths(String assetRoot, String writablePath)   before the first surface
+//   nativeSetAssetManager(Object assetManager)              before the first surface: the
+//                                                           package's android.content.res.AssetManager
 //   nativeSurfaceCreated(int width, int height)             starts the engine and the game once
 //   nativeSurfaceChanged(int width, int height)             the view size in pixels
 //   boolean nativeRender()                                  one frame (1/30 s of virtual time); false
@@ -38,6 +40,11 @@ extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_n
                                                                                               jstring assetRoot,
                                                                                               jstring writablePath) {
     setEnginePaths(JniHelper::toUtf8(env, assetRoot).value_or(""), JniHelper::toUtf8(env, writablePath).value_or(""));
+}
+
+extern "C" JNIEXPORT void JNICALL
+Java_com_quorvelstudio_Tessaly_TessalyNative_nativeSetAssetManager(JNIEnv* env, jclass, jobject assetManager) {
+    setPackageAssets(env, assetManager);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_TessalyNative_nativeSurfaceCreated(JNIEnv*, jclass,
