@@ -18,6 +18,7 @@
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "levels/GamePlaySceneMakeUp.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
+#include "levels/GamePlaySceneParty.hpp"
 #include "levels/GamePlaySceneShopping.hpp"
 #include "levels/GamePlaySceneSpa.hpp"
 #include "levels/GamePlaySceneWakeUp.hpp"
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,
                                                      &GamePlaySceneInauguration::createScene},
                                            SceneCase{"GamePlaySceneShopping", &GamePlaySceneShopping::createScene},
                                            SceneCase{"GamePlaySceneMakeUp", &GamePlaySceneMakeUp::createScene},
-                                           SceneCase{"GamePlaySceneDressUp", &GamePlaySceneDressUp::createScene}),
+                                           SceneCase{"GamePlaySceneDressUp", &GamePlaySceneDressUp::createScene},
+                                           SceneCase{"GamePlaySceneParty", &GamePlaySceneParty::createScene}),
                          [](const ::testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.className); });
 
 }  // namespace
