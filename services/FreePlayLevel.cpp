@@ -61,6 +61,17 @@ void FreePlayLevel::startLevel() {
     grid_.startEntry();
 }
 
+// Home, capture, next: the free-play levels take the photo where the capture button (just under
+// next in the make-up room) and next overlap. Home lies apart from both.
+bool FreePlayLevel::onTouchBegan(const engine::Touch& touch) {
+    if (isSceneTouchEnable() && !isBusy() && !hitThroughParent(homeButton(), touch.location) &&
+        hitThroughParent(captureButton(), touch.location)) {
+        takePhoto();
+        return false;
+    }
+    return LevelScene::onTouchBegan(touch);
+}
+
 // Every touch that passed the gate is claimed.
 bool FreePlayLevel::levelTouchBegan(const TouchPoint& at) {
     grid_.touch(at);

@@ -47,6 +47,9 @@ public:
     engine::ParticleSystem* sparkle() const { return sparkle_; }
     engine::Sprite* target(int category) const;
 
+    // Capture is tested before next: in the make-up room the two buttons' boxes meet.
+    bool onTouchBegan(const engine::Touch& touch) override;
+
 protected:
     explicit FreePlayLevel(int layoutRow) : LevelScene(layoutRow) {}
 

@@ -205,6 +205,23 @@ TEST_F(MakeUpTest, APhotoThroughOffScreenGlKeepsThePlayerInTheLevel) {
     director().setRenderer(nullptr);
 }
 
+// The capture button (900, 460) sits just under next (900, 540): where their boxes meet, the capture
+// is tested first, so a tap there takes the photo and stays in the level.
+TEST_F(MakeUpTest, WhereCaptureAndNextMeetTheTapTakesAPhoto) {
+    Level* level = startLevel();
+    applyOne();
+    run(0.3);  // the capture button grown to its full size
+    engine::Vec2 meet{900, 500};
+    ASSERT_TRUE(level->captureButton()->boundingBox().containsPoint(meet));
+    ASSERT_TRUE(level->nextButton()->boundingBox().containsPoint(meet));
+    std::size_t from = mark();
+    tap(meet);
+    EXPECT_EQ(events("capture", from).size(), 1u) << "expected the photo";
+    EXPECT_TRUE(intWrites("cLevel", from).empty()) << "expected next not taken";
+    step();
+    EXPECT_EQ(scenesSince(from), std::vector<std::string>{}) << "expected the player still in the level";
+}
+
 TEST_F(MakeUpTest, ASecondPhotoShowsTheNewPictureInTheFrame) {
     Level* level = startLevel();
     level->onScreenShot(true, writePhoto(250));
