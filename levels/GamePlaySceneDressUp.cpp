@@ -70,7 +70,11 @@ void GamePlaySceneDressUp::turn(bool toFront) {
     facingFront_ = toFront;
     sceneTimelineA()->play(toFront ? "front" : "back", false);
     touchBlocked_ = true;
-    runAction(engine::sequence({engine::delay(kTurnSeconds), engine::callFunc([this] { touchBlocked_ = false; })}));
+    // The block outlasts the grid's slide by a frame: scripts wait for this line after a turn.
+    runAction(engine::sequence({engine::delay(kTurnSeconds), engine::callFunc([this] {
+                                    touchBlocked_ = false;
+                                    targetReady("girl");
+                                })}));
 }
 
 // The bag closes her hand round it; shoes go on both feet; a dress brings its three trouser pieces.

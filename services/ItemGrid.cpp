@@ -43,6 +43,11 @@ void ItemGrid::build(LevelScene& scene, Spec spec, engine::Timeline* panel, Hook
     back_ = scene.need<engine::Node>(spec_.grid + "/" + spec_.pageBack);
     forward_->setScale(kPageButtonScale);
     back_->setScale(kPageButtonScale);
+    // Scripts wait for the grid to have slid in before they tap its pictures.
+    if (panel_)
+        panel_->setAnimationEndCallback([this](const std::string& animation) {
+            if (animation == "inComing" || animation == "gridIn") scene_->targetReady("grid");
+        });
     buildSmallPictures();
     // Shown as gridFun() would show them: only category 0, page 0 (all of them stacked on the six
     // slots would let one tap choose a picture of each page).

@@ -65,7 +65,8 @@ public:
 
     // Finds the buttons, grid and page buttons in the scene's tree (a missing one is the scene's
     // `warn` and a stand-in), builds every small picture and lays the grid out showing category 0,
-    // page 0. `panel` is the panel's timeline ("inComing", "gridIn", "gridOut").
+    // page 0. `panel` is the panel's timeline ("inComing", "gridIn", "gridOut"); the grid logs
+    // "target ready: grid" each time one of the first two has brought it in.
     void build(LevelScene& scene, Spec spec, engine::Timeline* panel, Hooks hooks);
 
     // The opening: for ever a random bounce every 8 s; and once, 2 s in, the panel and the scene

@@ -111,6 +111,8 @@ TEST_F(DressUpTest, SheTurnsToThePlayerForNecklaceAndHatAndBackForTheRest) {
             if (e["name"].asString() == "front" || e["name"].asString() == "back")
                 turns.push_back(e["name"].asString());
         EXPECT_EQ(turns, r.turns) << "got " << join(turns);
+        EXPECT_EQ(events("log", from, "text", "target ready: girl").size(), r.turns.size())
+            << "expected one \"target ready: girl\" as each turn's block ends";
         EXPECT_EQ(events("log", from, "text", "clicked = " + std::to_string(r.taps.back())).size() >= 1, true);
     }
 }
@@ -126,6 +128,7 @@ TEST_F(DressUpTest, NoTouchIsTakenWhileSheTurnsNotEvenHome) {
     EXPECT_EQ(grid().currentCategory(), 2);
     run(0.45);
     EXPECT_FALSE(level->touchBlocked()) << "expected the block over after 0.5 s";
+    EXPECT_EQ(events("log", from, "text", "target ready: girl").size(), 1u) << "expected the block's end logged";
     tapCategory(1, false);  // facing front already: no turn, no block
     EXPECT_FALSE(level->touchBlocked());
     tap(onScreen(level->homeButton()));
