@@ -48,8 +48,7 @@ void runTrail(LevelScene& scene, engine::Vec2 from, engine::Vec2 to, const ItemF
 void land(LevelScene& scene, const engine::WeakRef<engine::Sprite>& target,
           const engine::WeakRef<engine::Sprite>& flying, const std::string& picture, FlightGate gate,
           const std::function<void(engine::Sprite*)>& landed) {
-    scene.playEffect("nEx_" + std::to_string(LevelScene::random() % 6) + ".mp3");
-    scene.playEffect("sounds/success_" + std::to_string(LevelScene::random() % 3) + ".mp3");
+    scene.playPraise(Praise::VoiceAndSuccess);
     engine::Sprite* shown = target.get();
     if (shown) {
         shown->setVisible(true);

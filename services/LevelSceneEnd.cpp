@@ -22,7 +22,7 @@ LevelUp* LevelScene::endWithOverlay() {
     if (overlay) addChild(overlay, kLevelUpZ);
     nextButton_->setScale(0);
     homeButton_->setScale(0);
-    playEffect("sounds/success_" + std::to_string(random() % 3) + ".mp3");
+    playPraise();
     engine::WeakRef<LevelUp> shown(overlay);
     bool dayEnds = layout_->ending == LevelEnd::DayEnd;
     runAction(
