@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "engine/audio/AudioEngine.hpp"
-#include "engine/audio/SilentAudioBackend.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
 #include "engine/scene/Director.hpp"
@@ -13,6 +12,7 @@
 #include "engine/storage/Settings.hpp"
 #include "proj.android/jni/AccelerometerFeed.hpp"
 #include "proj.android/jni/AndroidLog.hpp"
+#include "proj.android/jni/JavaAudioBackend.hpp"
 #include "proj.android/jni/Platform.hpp"
 
 #include "shell/AppDelegate.hpp"
@@ -42,8 +42,8 @@ void setUpServices() {
     engine::TextureCache::instance().setResolver(resolveName);
     engine::AudioEngine& audio = engine::AudioEngine::instance();
     audio.setResolver(resolveName);
-    // No OpenSL ES backend yet: the game runs silent on a device.
-    audio.setBackend(std::make_unique<engine::SilentAudioBackend>());
+    // The Java glue's MediaPlayer and SoundPool play it.
+    audio.setBackend(std::make_unique<JavaAudioBackend>());
     engine::Director::instance().setFramesPerSecond(30);
 }
 

@@ -1,7 +1,8 @@
 // The native entry of the Android library.
 //
 // The host activity loads the library (System.loadLibrary("tessaly")); JNI_OnLoad caches the Java
-// VM, routes the log to the system log and wires the host message bridge. From then on the host
+// VM, routes the log to the system log, finds the Java glue's classes, and wires the host message
+// bridge and the URL opener. From then on the host
 // drives the engine through the static native methods of com.quorvelstudio.Tessaly.TessalyNative,
 // all called on its GL thread (the GLSurfaceView renderer, and queueEvent for the activity's
 // pause and resume):
@@ -24,6 +25,8 @@
 #include "proj.android/jni/AndroidEngine.hpp"
 #include "proj.android/jni/AndroidLog.hpp"
 #include "proj.android/jni/HostBridgeJni.hpp"
+#include "proj.android/jni/JavaGlue.hpp"
+#include "proj.android/jni/JavaLinks.hpp"
 #include "proj.android/jni/JniHelper.hpp"
 
 using namespace android_host;
@@ -31,7 +34,10 @@ using namespace android_host;
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     JniHelper::setJavaVM(vm);
     installLogForwarding();
+    if (JNIEnv* env = JniHelper::env())
+        JniHelper::preloadClasses(env, {std::begin(glue::kAllClasses), std::end(glue::kAllClasses)});
     installHostBridge();
+    installUrlOpener();
     androidLog(LogLevel::Info, "engine: library loaded");
     return JNI_VERSION_1_6;
 }

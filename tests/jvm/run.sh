@@ -1,6 +1,9 @@
 #!/bin/bash
-# The JVM bridge test: compiles the Java side (tests/jvm/java) and runs it in a real JVM against
-# the built native library, with the JVM's JNI checks on. Any JNI misuse the JVM reports fails it.
+# The JVM bridge test: compiles the Java side (tests/jvm/java, with the glue's own TessalyNative.java
+# from proj.android) and runs it in a real JVM against the built native library, with the JVM's JNI
+# checks on. Any JNI misuse the JVM reports fails it. The test also reads the glue's Java sources, to
+# check every native method they declare and every Java method the library calls, and plays the
+# game's launch from the repository's assets.
 # Usage: tests/jvm/run.sh <native library> <work dir>
 set -euo pipefail
 
@@ -11,9 +14,13 @@ fi
 lib=$(realpath "$1")
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+glue="$root/proj.android/app/src/main/java"
 
-mkdir -p "$work/classes"
+rm -rf -- "$work/data"
+mkdir -p "$work/classes" "$work/data"
 mapfile -t sources < <(find "$here/java" -name '*.java' | sort)
+sources+=("$glue/com/quorvelstudio/Tessaly/TessalyNative.java")
 javac -encoding UTF-8 -Xlint:all -Werror -d "$work/classes" "${sources[@]}"
 
 # A library built with AddressSanitizer needs its runtime first in the process. The JVM uses
@@ -27,7 +34,7 @@ fi
 output="$work/output.txt"
 status=0
 LD_PRELOAD="$preload" java -Xcheck:jni -Djava.library.path="$(dirname "$lib")" -cp "$work/classes" \
-    BridgeJvmTest "$lib" >"$output" 2>&1 || status=$?
+    BridgeJvmTest "$lib" "$glue" "$root/assets" "$work/data" >"$output" 2>&1 || status=$?
 cat "$output"
 if grep -q -e 'WARNING in native method' -e 'FATAL ERROR in native method' "$output"; then
     echo "jvm_bridge: the JVM reported a misuse of JNI" >&2

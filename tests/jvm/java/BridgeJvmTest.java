@@ -1,15 +1,26 @@
 // The native library in a real JVM: the host message bridge both ways through JNI, the frame,
-// life-cycle and input natives of the engine glue, and hostile host input.
+// life-cycle and input natives of the engine glue, hostile host input, the accelerometer, every
+// native method of the Java glue against the library's exports and every Java method the library
+// calls against the glue's sources, and the game's launch with its sounds and links reaching Java.
 //
-// Usage: java BridgeJvmTest <path to the native library>. Exits 0 when every check holds.
+// Usage: java BridgeJvmTest <native library> <glue's Java source folder> <assets folder> <data folder>.
+// Exits 0 when every check holds.
 // Every message the native side sends arrives in AndroidNDKHelper.RecieveCppMessage; the probe
 // nodes of BridgeProbe send back whatever reaches them. Frames are stepped through the glue's own
 // frame entry, as the host's GL thread does.
 import com.quorvelstudio.Tessaly.AndroidNDKHelper;
 import com.quorvelstudio.Tessaly.BridgeProbe;
+import com.quorvelstudio.Tessaly.GlueSources;
+import com.quorvelstudio.Tessaly.TessalyLinks;
 import com.quorvelstudio.Tessaly.TessalyNative;
+import com.quorvelstudio.Tessaly.TessalySound;
 
+import java.io.IOException;
+import java.lang.reflect.Method;
+import java.lang.reflect.Modifier;
+import java.nio.file.Path;
 import java.util.List;
+import java.util.Map;
 
 public final class BridgeJvmTest {
     private static final AndroidNDKHelper host = new AndroidNDKHelper();
@@ -20,12 +31,13 @@ public final class BridgeJvmTest {
 
     private BridgeJvmTest() {}
 
-    public static void main(String[] args) {
-        if (args.length != 1) {
-            System.err.println("usage: BridgeJvmTest <native library>");
+    public static void main(String[] args) throws IOException {
+        if (args.length != 4) {
+            System.err.println("usage: BridgeJvmTest <native library> <glue sources> <assets> <data folder>");
             System.exit(2);
         }
         System.load(args[0]);
+        List<GlueSources.Method> glue = GlueSources.read(Path.of(args[1]));
         TessalyNative.nativeSurfaceChanged(1920, 1280);
         BridgeProbe.nativeRegisterProbe("bannerSel", "returnFromBanner");
         BridgeProbe.nativeRegisterProbe("probe", PROBE);
@@ -40,6 +52,12 @@ public final class BridgeJvmTest {
         touchesAndTheBackKeyReachListenersInDesignSpace();
         aThrowingHostDoesNotBreakTheLibrary();
         aDestroyedTargetIsNeverCalled();
+        theAccelerometerFollowsTheScenesSwitchAndThePause();
+        everyNativeMethodOfTheGlueResolvesInTheLibrary(glue);
+        everyJavaMethodTheLibraryCallsIsInTheGlueAndItsStandIn(glue);
+        theGameLaunchesAndItsSoundsAndLinksReachJava(args[2], args[3]);
+        theAudioFacadeReachesTheGluesSound();
+        onlyWebAndStoreLinksReachJava();
 
         System.out.println("jvm bridge: " + checks + " checks, " + failures + " failed");
         System.exit(failures == 0 ? 0 : 1);
@@ -167,7 +185,172 @@ public final class BridgeJvmTest {
         expect("banner report with its node gone: adData", 50, BridgeProbe.nativeSettingInt("adData", -1));
     }
 
+    static void theAccelerometerFollowsTheScenesSwitchAndThePause() {
+        BridgeProbe.nativeListenForInput();
+        frames(1);
+        AndroidNDKHelper.takeReceived();
+        BridgeProbe.nativeAccelerometerReading(1f, 2f, 3f);
+        frames(1);
+        expect("switched off: the sensor stays off", false, BridgeProbe.nativeAccelerometerOn());
+        expect("switched off: no reading", List.of(), AndroidNDKHelper.takeReceived());
+
+        BridgeProbe.nativeSwitchAccelerometer(true);
+        frames(1);
+        expect("switched on: the sensor is on from the next frame", true, BridgeProbe.nativeAccelerometerOn());
+        BridgeProbe.nativeAccelerometerReading(9.80665f, -4.903325f, 0f);
+        BridgeProbe.nativeAccelerometerReading(0f, 0f, 19.6133f);
+        frames(1);
+        expect("readings reach the listener in g, oldest first",
+                List.of(acceleration("1.000", "-0.500", "0.000"), acceleration("0.000", "0.000", "2.000")),
+                AndroidNDKHelper.takeReceived());
+
+        TessalyNative.nativeOnPause();
+        expect("in the background the sensor is off", false, BridgeProbe.nativeAccelerometerOn());
+        BridgeProbe.nativeAccelerometerReading(1f, 1f, 1f);
+        TessalyNative.nativeOnResume();
+        frames(1);
+        expect("back in the foreground it is on again", true, BridgeProbe.nativeAccelerometerOn());
+        expect("a reading while in the background is lost", List.of(), AndroidNDKHelper.takeReceived());
+
+        BridgeProbe.nativeSwitchAccelerometer(false);
+        frames(1);
+        expect("switched off again: the sensor is off", false, BridgeProbe.nativeAccelerometerOn());
+        BridgeProbe.nativeRemoveProbes();
+        frames(1);
+    }
+
+    static void everyNativeMethodOfTheGlueResolvesInTheLibrary(List<GlueSources.Method> glue) {
+        List<GlueSources.Method> natives = glue.stream().filter(GlueSources.Method::isNative).toList();
+        expect("the glue declares the engine's and the bridge's natives", true, natives.size() >= 14);
+        for (GlueSources.Method m : natives) {
+            String what = "native " + m.classPath() + "." + m.name() + m.signature();
+            expect(what + " takes only plain types", false, m.signature().contains("?"));
+            expect(what + " resolves as " + m.jniSymbol(), true, BridgeProbe.nativeExports(m.jniSymbol()));
+            expect(what + " is declared alike by the class the test loads", true, loadedClassHas(m, true));
+        }
+        expect("a symbol the library lacks is reported missing", false,
+                BridgeProbe.nativeExports("Java_com_quorvelstudio_Tessaly_TessalyNative_nativeNoSuchThing"));
+    }
+
+    static void everyJavaMethodTheLibraryCallsIsInTheGlueAndItsStandIn(List<GlueSources.Method> glue) {
+        Map<String, GlueSources.Method> defined = GlueSources.byKey(glue);
+        String[] callees = BridgeProbe.nativeJavaCallees();
+        expect("the library lists the sound and link methods it calls", true, callees.length >= 15);
+        for (String callee : callees) {
+            GlueSources.Method m = defined.get(callee);
+            expect("the glue defines " + callee + " as a public static method", true,
+                    m != null && m.isStatic() && !m.isNative());
+            if (m != null) expect("the test's stand-in defines " + callee, true, loadedClassHas(m, false));
+        }
+    }
+
+    static void theGameLaunchesAndItsSoundsAndLinksReachJava(String assets, String data) {
+        BridgeProbe.nativePrepareLaunch();
+        TessalyNative.nativeSetAssetManager(new Object());  // this build has none: assets stay on disk
+        TessalyNative.nativeSetPaths(assets, data);
+        TessalyNative.nativeSurfaceCreated(1920, 1280);
+        TessalyNative.nativeSurfaceChanged(1920, 1280);
+        frames(330);  // the splash with its jingle, the title with its music and its buttons in
+        List<String> sounds = TessalySound.takeCalls();
+        expect("the title's music plays from the assets folder", true,
+                sounds.contains("playMusic " + assets + "/sounds/bg.mp3 loop=true"));
+        expect("the splash's jingle reaches the glue as an effect", true,
+                sounds.stream().anyMatch(c -> c.startsWith("playEffect ") && c.contains(assets + "/")));
+        float[] moreFun = BridgeProbe.nativeNodeCentre("moreFun");
+        expect("the title shows its more-fun button", true, moreFun != null);
+        if (moreFun == null) return;
+        TessalyNative.nativeTouchDown(0, moreFun[0], moreFun[1]);
+        TessalyNative.nativeTouchUp(0, moreFun[0], moreFun[1]);
+        frames(2);
+        expect("more fun opens the maker's store page through the glue",
+                List.of("market://search?q=pub:Quorvel+Studio"), TessalyLinks.takeOpened());
+        expect("more fun plays its selection sound", true,
+                TessalySound.takeCalls().stream().anyMatch(c -> c.contains("/sounds/selection.mp3")));
+    }
+
+    static void theAudioFacadeReachesTheGluesSound() {
+        String file = "sounds/selection.mp3";
+        int id = BridgeProbe.nativeEngineCall("effect", file, 1f);
+        TessalySound.takeCalls();
+        String[][] cases = {
+                {"music_volume", "", "0.25", "setMusicVolume 0.25"},
+                {"music_pause", "", "0", "pauseMusic"},
+                {"music_resume", "", "0", "resumeMusic"},
+                {"music_stop", "", "0", "stopMusic"},
+                {"effect_pause", "", String.valueOf(id), "pauseEffect " + id},
+                {"effect_resume", "", String.valueOf(id), "resumeEffect " + id},
+                {"effect_stop", "", String.valueOf(id), "stopEffect " + id},
+                {"effects_pause", "", "0", "pauseAllEffects"},
+                {"effects_resume", "", "0", "resumeAllEffects"},
+                {"effects_stop", "", "0", "stopAllEffects"},
+                {"effects_volume", "", "2", "setEffectsVolume 1.0"},  // clamped by the facade
+        };
+        for (String[] c : cases) {
+            BridgeProbe.nativeEngineCall(c[0], c[1], Float.parseFloat(c[2]));
+            expect("sound: " + c[0], List.of(c[3]), TessalySound.takeCalls());
+        }
+        int next = BridgeProbe.nativeEngineCall("effect", file, 0f);
+        List<String> played = TessalySound.takeCalls();
+        expect("an effect goes to Java with its id, resolved path, loop, pitch, pan and gain", 1, played.size());
+        expect("the effect's call", true, played.size() == 1 && played.get(0).startsWith("playEffect " + next + " /")
+                && played.get(0).endsWith("/" + file + " loop=false pitch=1.0 pan=0.0 gain=0.5"));
+        TessalySound.musicPlaying = true;
+        expect("whether the music plays is asked of Java", 1, BridgeProbe.nativeEngineCall("music_playing", "", 0f));
+        TessalySound.musicPlaying = false;
+        expect("and its answer taken", 0, BridgeProbe.nativeEngineCall("music_playing", "", 0f));
+        TessalySound.takeCalls();
+    }
+
+    static void onlyWebAndStoreLinksReachJava() {
+        String[] opened = {"https://quorvelstudio.com/privacy-policy", "http://example.org/a?b=c",
+                "market://details?id=com.quorvelstudio.x", "HTTPS://EXAMPLE.ORG/caf\u00e9"};
+        String[] refused = {"intent://scan/#Intent;scheme=zxing;end", "javascript:alert(1)", "file:///data/x",
+                "content://contacts/people", "market:", "https:", "no scheme at all", "", "https://a\nb"};
+        for (String url : opened) BridgeProbe.nativeEngineCall("url", url, 0f);
+        for (String url : refused) BridgeProbe.nativeEngineCall("url", url, 0f);
+        expect("http, https and market addresses reach the view intent, and only they", List.of(opened),
+                TessalyLinks.takeOpened());
+    }
+
     // --- helpers ------------------------------------------------------------------------------
+
+    // The class loaded in this JVM (the glue's own TessalyNative, or a stand-in) declares the method
+    // with the same name, signature and kind.
+    static boolean loadedClassHas(GlueSources.Method m, boolean isNative) {
+        try {
+            Class<?> cls = Class.forName(m.classPath().replace('/', '.'));
+            for (Method candidate : cls.getDeclaredMethods()) {
+                if (candidate.getName().equals(m.name()) && descriptor(candidate).equals(m.signature())
+                        && Modifier.isNative(candidate.getModifiers()) == isNative
+                        && Modifier.isStatic(candidate.getModifiers()) == m.isStatic())
+                    return true;
+            }
+        } catch (ClassNotFoundException e) {
+            fail("no class " + m.classPath() + " in the test");
+        }
+        return false;
+    }
+
+    static String descriptor(Method method) {
+        StringBuilder out = new StringBuilder("(");
+        for (Class<?> p : method.getParameterTypes()) out.append(descriptor(p));
+        return out.append(')').append(descriptor(method.getReturnType())).toString();
+    }
+
+    static String descriptor(Class<?> type) {
+        if (type == void.class) return "V";
+        if (type == boolean.class) return "Z";
+        if (type == int.class) return "I";
+        if (type == float.class) return "F";
+        if (type == long.class) return "J";
+        if (type == double.class) return "D";
+        return "L" + type.getName().replace('.', '/') + ";";
+    }
+
+    static String acceleration(String x, String y, String z) {
+        return "{\"calling_method_name\":\"probeAcceleration\",\"calling_method_params\":{\"x\":\"" + x
+                + "\",\"y\":\"" + y + "\",\"z\":\"" + z + "\"}}";
+    }
 
     static void send(String json) {
         host.CPPNativeCallHandler(json);
