@@ -12,6 +12,7 @@
 
 #include "engine/base/Trace.hpp"
 #include "game/GameSceneFixture.hpp"
+#include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneCakeMaking.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/LevelUp.hpp"
@@ -104,6 +105,31 @@ const std::map<std::string, std::vector<std::string>> kShows = {
     {"tool 4", {"0 btns outGoing", "0 fruit inComing"}},
     {"fruit 2", {"0 indication base (loop)", "0 fruit click_2"}},
     {"fruit 4", {"0 indication base (loop)", "0 fruit click_4", "1 fruit outGoing"}},
+};
+
+// The shared bursts, each `seconds` after its tap: the trail of each design's flight (its
+// celebration waits at the frame unfired), the end's celebration a frame after the level end (it
+// runs on the scene). No others fire.
+constexpr double kNextFrame = 1.0 / 30;
+const std::vector<BurstRow> kBursts = {
+    {"mix 1", 0.67 + 3.0, "StepBurst"},
+    {"mix 1", 0.67 + 3.0, "ChangeBurst"},
+    {"mix 3", 0.67 + 3.0, "StepBurst"},
+    {"mix 3", 0.67 + 3.0, "ChangeBurst"},
+    {"mix 5", 0.67 + 3.0, "StepBurst"},
+    {"mix 5", 0.67 + 3.0, "ChangeBurst"},
+    {"mix 6", 0.33 + 4.0, "ArrivalBurst"},
+    {"cream 1", 0.33 + 2.0, "StepBurst"},
+    {"cream 1", 0.33 + 2.0, "ChangeBurst"},
+    {"cream 2", 0.33 + 3.0, "ArrivalBurst"},
+    {"oven 1", 0.33 + 6.0, "ArrivalBurst"},
+    {"design 2", 0, "MoveTrail"},
+    {"design 4", 0, "MoveTrail"},
+    {"design 1", 0, "MoveTrail"},
+    {"tick", 0, "ArrivalBurst"},
+    {"fruit 4", 1.0, "StepBurst"},
+    {"fruit 4", 1.0, "ChangeBurst"},
+    {"fruit 4", 1.0 + 1.5 + 1.0 + kNextFrame, "ArrivalBurst"},
 };
 
 struct Moment {
@@ -231,6 +257,7 @@ protected:
 };
 
 TEST_F(CakeMakingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndAnimationOnTime) {
+    BurstLog bursts(level());
     host::ScriptRunner runner;
     ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneCakeMaking.play.json")) << runner.error();
     ASSERT_EQ(runner.runToEnd(200 * 30), host::ScriptRunner::State::Passed) << runner.error();
@@ -255,6 +282,8 @@ TEST_F(CakeMakingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndAnimat
                          std::to_string(moments[next].frame - moments[i].frame));
     }
     EXPECT_EQ(actual, expected) << "expected " << join(expected) << "\ngot " << join(actual);
+    EXPECT_EQ(bursts.read(moments.front().frame, tappedTarget), burstLines(kBursts))
+        << "the bursts (frames from the tap)";
 
     // The sounds and the animations of each tap, up to the next tap (the last one to the level end).
     std::vector<const Moment*> starts;

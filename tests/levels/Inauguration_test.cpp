@@ -19,6 +19,7 @@
 #include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "game/GameSceneFixture.hpp"
+#include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/ComingSoon.hpp"
@@ -112,6 +113,46 @@ const std::vector<KeyMoment> kKeyAnimations = {
     {"target tapped: tool 4", "burger jInComing", 0},
     {"target tapped: juice 1", "burger jClick_0", 0},
 };
+
+// The shared bursts, each `seconds` after the last tap or cleaning step named; the end's
+// celebration runs on the scene, a frame after the level end. No others fire.
+constexpr double kNextFrame = 1.0 / 30;
+const std::vector<BurstRow> kBursts = {
+    {"dirt 0", 0, "MoveTrail"},
+    {"dirt 1", 0, "MoveTrail"},
+    {"dirt 2", 0, "MoveTrail"},
+    {"dirt 3", 0, "MoveTrail"},
+    {"dirt in the bin: 3", 0.82, "ArrivalBurst"},
+    {"dirt in the bin: 3", 0.82, "ChangeBurst"},
+    {"wiper", 0, "MoveTrail"},  // the script's half wipe: the wiper is taken up twice
+    {"wiper", 0, "MoveTrail"},
+    {"water wiped clean", 0, "StepBurst"},
+    {"water wiped clean", 0, "ChangeBurst"},
+    {"hose", 6.66, "StepBurst"},
+    {"hose", 6.66, "ChangeBurst"},
+    {"tool 0", 1.0, "ChangeBurst"},
+    {"ring", 3.5, "ArrivalBurst"},
+    {"ring", 3.5, "ChangeBurst"},
+    {"music", 0, "ChangeBurst"},
+    {"tool 2", 0, "ChangeBurst"},
+    {"chair colour: 3", 0, "StepBurst"},  // the script chooses two colours
+    {"chair colour: 3", 0, "ChangeBurst"},
+    {"chair colour: 1", 0, "StepBurst"},
+    {"chair colour: 1", 0, "ChangeBurst"},
+    {"confirm", 0, "ArrivalBurst"},
+    {"burger 4", 1.0, "StepBurst"},
+    {"burger 4", 1.0, "ChangeBurst"},
+    {"juice 1", 3.5, "StepBurst"},
+    {"juice 1", 3.5, "ChangeBurst"},
+    {"juice 1", 3.5 + 1.0 + 0.4 + kNextFrame, "ArrivalBurst"},
+};
+
+// The anchors of those rows: the taps, and the steps the player does not tap.
+std::string burstAnchor(const std::string& line) {
+    if (startsWith(line, "dirt in the bin: ") || startsWith(line, "chair colour: ") || line == "water wiped clean")
+        return line;
+    return tappedTarget(line);
+}
 
 // --- reading the trace ---
 
@@ -293,6 +334,7 @@ TEST_F(InaugurationTest, PlaythroughReachesTheOverlayWithTheChainsMomentsSoundsA
                           ? target->second
                           : "(" + std::to_string(tip.x) + ", " + std::to_string(tip.y) + ")";
     });
+    BurstLog bursts(level());
     host::ScriptRunner runner;
     ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneInauguration.play.json")) << runner.error();
     host::ScriptRunner::State result = runner.runToEnd(150 * 30);
@@ -305,6 +347,8 @@ TEST_F(InaugurationTest, PlaythroughReachesTheOverlayWithTheChainsMomentsSoundsA
         std::vector<std::string> problems = check(*table);
         EXPECT_TRUE(problems.empty()) << join(problems);
     }
+    EXPECT_EQ(bursts.read(framesOf("entry").front(), burstAnchor), burstLines(kBursts))
+        << "the bursts (frames from the step before)";
     // The hand taps the bin while a piece is carried, the water while the wiper is, the gramophone
     // when it may be tapped.
     for (const auto& [animation, target] : pointsAt)

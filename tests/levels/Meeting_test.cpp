@@ -12,6 +12,7 @@
 
 #include "engine/base/Trace.hpp"
 #include "game/GameSceneFixture.hpp"
+#include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/ComingSoon.hpp"
@@ -116,6 +117,25 @@ const std::map<std::string, std::string> kHints = {
     {"table 0", "ani_20"}, {"table 1", "ani_20"}, {"table 2", "ani_20"}, {"table 3", "ani_21"},
     {"table 4", "base"},   {"table 5", "base"},   {"table 6", "ani_25"}, {"table 7", "ani_29"},
     {"table 8", "ani_30"},
+};
+
+// The shared bursts of the chain, each `seconds` after its tap; the end's celebration runs on the
+// scene, a frame after the level end. No others fire (the move trail and the hearts not at all).
+constexpr double kNextFrame = 1.0 / 30;
+const std::vector<BurstRow> kBursts = {
+    {"girl 2", 0.66, "ArrivalBurst"},
+    {"menu", 1.0, "ChangeBurst"},
+    {"pizza", 0.33, "ChangeBurst"},
+    {"juices", 0.33, "ChangeBurst"},
+    {"note 0", 3.83, "StepBurst"},
+    {"note 0", 3.83, "ChangeBurst"},
+    {"note 1", 3.83, "StepBurst"},
+    {"note 1", 3.83, "ChangeBurst"},
+    {"note 2", 4.76, "ArrivalBurst"},
+    {"order call", 1.0, "ChangeBurst"},
+    {"table 5", 2.0, "ArrivalBurst"},
+    {"table 8", 3.0, "ArrivalBurst"},
+    {"table 8", 5.0 + kNextFrame, "ArrivalBurst"},
 };
 
 // --- reading the trace ---
@@ -236,6 +256,7 @@ TEST_F(MeetingTest, PlaythroughReachesTheOverlayWithEveryTargetAndKeyMomentOnTim
         }
         readyNow.clear();
     });
+    BurstLog bursts(level());
     host::ScriptRunner runner;
     ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneMeeting.play.json")) << runner.error();
     host::ScriptRunner::State result = runner.runToEnd(150 * 30);
@@ -261,6 +282,8 @@ TEST_F(MeetingTest, PlaythroughReachesTheOverlayWithEveryTargetAndKeyMomentOnTim
                                                     std::to_string(marks[next].frame - marks[i].frame));
     }
     EXPECT_EQ(actual, expected) << "the state table (frames at 30 a second)";
+    EXPECT_EQ(bursts.read(marks.front().frame, tappedTarget), burstLines(kBursts))
+        << "the bursts (frames from the tap)";
 
     // The key moments, each on its frame from its tap.
     for (const Moment& m : kMoments) {
