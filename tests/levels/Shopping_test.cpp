@@ -3,7 +3,9 @@
 // the level's departures (no capture button or photo frame, its five particle systems, no tap
 // burst), items dragged before their wish or out of turn, a release outside the basket, a second
 // finger and a cancelled touch mid-drag, each shopper's falling item starting transparent and
-// returning to its own place, the checkout's taps out of turn, next and home.
+// returning to its own place, the checkout's taps out of turn, the level's bursts, counter items
+// and bobbing at their moments, next and home.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -383,6 +385,82 @@ TEST_F(ShoppingTest, CheckoutTargetsAnswerOnlyInTurn) {
     EXPECT_TRUE(effectsSince(bag).empty()) << "a bag handed over does nothing";
     ASSERT_TRUE(playTo("end"));
     EXPECT_EQ(intWrites("cLevel"), std::vector<int>{}) << "the scene stores nothing itself";
+}
+
+// The level's bursts at their moments (none of them is in the trace): the small burst at the basket
+// after each delivery, scan, bag and the money; the celebration as the first shopper leaves, as the
+// money is placed and a frame after the overlay comes; the screen change as the second shopper
+// stops at the checkout. The counter shows the six items in turn; the bags and the money bob by
+// (0, 10) in 0.4 s while they wait.
+TEST_F(ShoppingTest, TheLevelsBurstsTheCounterItemsAndTheBobbingComeAtTheirMoments) {
+    engine::ParticleSystem* small = level().smallBurst();
+    engine::ParticleSystem* change = level().screenChange();
+    engine::ParticleSystem* party = level().particle(Fx::ArrivalBurst);
+    // Exactly these of the three fire now; the small burst is at the basket.
+    auto firing = [&](const std::string& when, std::vector<engine::ParticleSystem*> want) {
+        for (engine::ParticleSystem* s : {small, change, party}) {
+            bool wanted = std::find(want.begin(), want.end(), s) != want.end();
+            EXPECT_EQ(s->emitter().isEmitting(), wanted) << s->name() << " at " << when;
+        }
+        if (small->emitter().isEmitting()) {
+            EXPECT_EQ(small->position(), node("touchLoc")->position()) << when;
+        }
+    };
+    auto until = [](const std::string& what, double within) {
+        for (int f = 0; f < within * 30; ++f) {
+            const std::size_t from = mark();
+            step();
+            const auto& all = engine::Trace::instance().events();
+            for (std::size_t i = from; i < all.size(); ++i)
+                if (matches(describe(all[i]), what)) return true;
+        }
+        ADD_FAILURE() << "expected \"" << what << "\" within " << within << " s";
+        return false;
+    };
+    auto counterShows = [this](int n) {
+        const std::string name = static_cast<engine::Sprite*>(node("payment/item"))->texture()->name();
+        const std::string want = "payItem/" + std::to_string(n) + ".png";
+        return name.size() >= want.size() && name.compare(name.size() - want.size(), want.size(), want) == 0;
+    };
+    auto bobs = [this](const std::string& path) {
+        const Vec2 rest = node(path)->position();
+        run(0.4);
+        EXPECT_NEAR(node(path)->position().y - rest.y, 10.0f, 0.5f) << path << " bobs up by 10 in 0.4 s";
+        EXPECT_NEAR(node(path)->position().x, rest.x, 0.01f);
+    };
+
+    ASSERT_TRUE(playTo("item 0_1"));
+    firing("the second wish", {small});
+    ASSERT_TRUE(playTo("item 0_3"));
+    drag(shelf(0, 3), basket());
+    ASSERT_TRUE(until("anim shopping inComing_1", 3));
+    firing("the first shopper leaving", {small, party});
+    ASSERT_TRUE(playTo("item 1_3"));
+    drag(shelf(1, 3), basket());
+    ASSERT_TRUE(until("anim shopping outGoing", 3) && until("anim girl_1 base", 6));
+    firing("the second shopper at the checkout", {change});
+    for (int n = 0; n < Level::kCounterItems; ++n) {
+        ASSERT_TRUE(playTo("scanner " + std::to_string(n)));
+        EXPECT_TRUE(counterShows(n)) << "counter item " << n;
+        tap(at("payment/machine"));
+        firing("scan " + std::to_string(n), {small});
+    }
+    ASSERT_TRUE(playTo("bag 0"));
+    bobs("payment/bag_0");
+    tap(at("payment/bag_0"));
+    firing("bag 0 handed over", {small});
+    ASSERT_TRUE(playTo("bag 1"));
+    bobs("payment/bag_1");
+    tap(at("payment/bag_1"));
+    ASSERT_TRUE(until("anim payment placeMoney", 2));
+    firing("the money placed", {party});
+    ASSERT_TRUE(playTo("money"));
+    bobs("payment/money");
+    tap(at("payment/money"));
+    firing("the money taken", {small});
+    ASSERT_TRUE(until("log level end: 4", 3));
+    step();
+    EXPECT_TRUE(party->emitter().isEmitting()) << "the celebration with the overlay";
 }
 
 TEST_F(ShoppingTest, NextStoresTwoAndOpensThePoolLevel) {
