@@ -2,7 +2,7 @@
 // tool let go halfway flies home and the rub resumes where it stopped (the hand in its second pass
 // too); a layer that starts at its end value finishes on the next move instead of never; the scene
 // files start the layers where the chain needs them; a tool is taken up again once it is back on
-// its button.
+// its button; each rub's end fires its bursts and the panel's sparkle rests while a task is in hand.
 #include <string>
 #include <vector>
 
@@ -191,4 +191,43 @@ TEST_F(SpaTest, AToolIsTakenUpAgainOnceItIsBackOnItsButton) {
     moveIn("touchLoc", 191);  // 255 - 50 = 205, and 191 more moves take it below 15
     EXPECT_EQ(logsSince(from, "rub done: button 3"), 1u);
     lift();
+}
+
+// The panel's sparkle "part_0" rests while the brush, the towel or the wax is in the hand and from
+// the gel until the hand is done, and sparkles again as the tool is back on its button (0.2 s) or
+// 0.2 s after the hand; the nail polish leaves it alone. Each rub's end fires the step burst and the
+// change burst at once, and the level's end the celebration a frame after the overlay comes.
+TEST_F(SpaTest, EachRubsEndFiresItsBurstsAndThePanelSparkleRestsWhileATaskIsInHand) {
+    struct Case {
+        Rub rub;
+        bool sparkleRestsInHand;
+    };
+    const Case cases[] = {
+        {Rub::Mask, true}, {Rub::Towel, true}, {Rub::Wax, true}, {Rub::Hand, true}, {Rub::Polish, false}};
+    auto* sparkle = static_cast<engine::ParticleSystem*>(node("btns/part_0"));
+    auto emitting = [this](Fx fx) { return level().particle(fx)->emitter().isEmitting(); };
+    const int flight = 6;  // 0.2 s
+    for (const Case& c : cases) {
+        const RubPlace& place = placeOf(c.rub);
+        ASSERT_TRUE(playTo(place.target));
+        touchDown(onScreen(node(place.from)));
+        EXPECT_EQ(sparkle->emitter().isEmitting(), !c.sparkleRestsInHand) << place.target << " taken up";
+        const std::size_t from = mark();
+        engine::Vec2 centre = onScreen(node(place.area));
+        for (int move = 0; move < 400 && logsSince(from, "rub done: ") == 0; ++move)
+            touchMove(centre + Vec2{static_cast<float>(move % 2) * 10, 0});
+        ASSERT_EQ(logsSince(from, "rub done: " + std::string(place.target)), 1u);
+        EXPECT_TRUE(emitting(Fx::StepBurst) && emitting(Fx::ChangeBurst)) << place.target << " done";
+        touchUp(centre);
+        if (c.rub == Rub::Polish) break;
+        step(flight - 2);  // the lift took a frame
+        EXPECT_FALSE(sparkle->emitter().isEmitting()) << place.target << ": a frame before the tool is back";
+        step();
+        EXPECT_TRUE(sparkle->emitter().isEmitting()) << place.target << ": the tool is back";
+    }
+    for (int f = 0; f < 30 && events("log", 0, "text", "level end: 7").empty(); ++f) step();
+    ASSERT_FALSE(events("log", 0, "text", "level end: 7").empty());
+    EXPECT_FALSE(emitting(Fx::ArrivalBurst));
+    step();
+    EXPECT_TRUE(emitting(Fx::ArrivalBurst)) << "the celebration with the overlay";
 }
