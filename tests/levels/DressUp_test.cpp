@@ -2,7 +2,8 @@
 // the girl's reactions and turns and no warn; the turn as a table (which category turns her which
 // way, a re-tap that turns nothing, the 0.5 s in which no touch is taken, home included); the flight
 // scales per category; what an arrival brings besides (both shoes, the bag's hands, the three
-// trouser pieces of each dress); both grids out of the photo; next to the party.
+// trouser pieces of each dress); both grids out of the photo; the buttons' bounce between 0.9 and
+// 1; next to the party.
 #include <string>
 #include <vector>
 
@@ -198,6 +199,20 @@ TEST_F(DressUpTest, ThePhotoHidesBothGridsAndAFailedOneBringsThemBack) {
     EXPECT_TRUE(level->isSceneTouchEnable());
     apply(2, 3);
     EXPECT_EQ(pictureOf(level->target(2)), itemPicture(2, 3)) << "expected play to go on after the failed photo";
+}
+
+TEST_F(DressUpTest, ACategoryButtonBouncesBetweenNineTenthsAndFullSize) {
+    startLevel();
+    float largest = 0, smallest = 2;
+    for (int frame = 0; frame < 30 * 9; ++frame) {
+        step();
+        for (int c = 0; c < 5; ++c) {
+            largest = std::max(largest, grid().button(c)->scaleX());
+            smallest = std::min(smallest, grid().button(c)->scaleX());
+        }
+    }
+    EXPECT_NEAR(largest, 1.0f, 1e-4) << "expected a bounce up to 1";
+    EXPECT_NEAR(smallest, 0.9f, 1e-4) << "expected the buttons back at 0.9";
 }
 
 TEST_F(DressUpTest, NextStoresEightAndLeadsToTheParty) {

@@ -15,6 +15,7 @@
 #include "levels/FreePlayFixture.hpp"
 #include "levels/GamePlaySceneMakeUp.hpp"
 #include "proj.linux/ScriptRunner.hpp"
+#include "services/ItemFlight.hpp"
 #include "shell/LevelRegistry.hpp"
 #include "shell/Navigation.hpp"
 
@@ -134,7 +135,12 @@ TEST_F(MakeUpTest, TheCaptureButtonAndTheSparkleWaitForTheFirstItemsLanding) {
     EXPECT_FALSE(level->captureButton()->isVisible());
     tapCategory(5);
     tapSlot(2);
+    auto* copy = dynamic_cast<engine::Sprite*>(running()->findDescendant(itemflight::kFlyingName));
+    ASSERT_NE(copy, nullptr) << "expected the flying copy";
+    EXPECT_NEAR(copy->scaleX(), 0.5f, 0.02f) << "expected the copy to start at half size";
+    EXPECT_TRUE(level->isSceneTouchEnable()) << "expected the gate open during the flight";
     run(0.6);
+    EXPECT_NEAR(copy->scaleX(), 1.0f, 0.02f) << "expected the copy to grow to full size";
     EXPECT_FALSE(level->captureButton()->isVisible()) << "expected it hidden while the first item flies";
     EXPECT_FALSE(level->sparkle()->emitter().isEmitting()) << "expected the sparkle to wait for the landing";
     run(0.1);
@@ -243,18 +249,34 @@ TEST_F(MakeUpTest, TheNextButtonShakesFromTheSixthCategoryTapOn) {
     EXPECT_EQ(grid().categoryTaps(), 8);
 }
 
+// One bounce 1.33 s after the panel's jump (3.33 s into the level), then one every 8 s; each lifts
+// a button for the last 1.5 s of its 2 s chain (an eased 0.5 s wait, then up, hold and down).
 TEST_F(MakeUpTest, ACategoryButtonBouncesNowAndThenBetweenItsSizes) {
-    Level* level = startLevel();
+    start(Level::createScene());
+    Level* level = runningLayer<Level>();
+    ASSERT_NE(level, nullptr);
+    std::uint64_t entry = director().frame() - 1;
     float largest = 0, smallest = 1;
-    for (int frame = 0; frame < 30 * 9; ++frame) {
+    std::vector<double> lifts;  // seconds into the level at which a button leaves its rest size
+    bool resting = true;
+    for (int frame = 0; frame < 30 * 17; ++frame) {
         step();
+        bool rest = true;
         for (int c = 0; c < 6; ++c) {
-            largest = std::max(largest, level->itemGrid().button(c)->scaleX());
-            smallest = std::min(smallest, level->itemGrid().button(c)->scaleX());
+            float s = level->itemGrid().button(c)->scaleX();
+            largest = std::max(largest, s);
+            smallest = std::min(smallest, s);
+            rest = rest && std::abs(s - 0.2f) < 1e-5f;
         }
+        if (resting && !rest) lifts.push_back(static_cast<double>(director().frame() - entry) / 30.0);
+        resting = rest;
     }
     EXPECT_NEAR(largest, 0.21f, 1e-4) << "expected a bounce up to 0.21";
     EXPECT_NEAR(smallest, 0.2f, 1e-4) << "expected the buttons back at 0.2";
+    ASSERT_EQ(lifts.size(), 3u) << "expected the entry's bounce and two of every 8 s, got " << lifts.size();
+    EXPECT_NEAR(lifts[0], 3.33 + 0.77, 0.05) << "expected the entry's bounce 1.33 s after the jump";
+    EXPECT_NEAR(lifts[1], 8.0 + 0.77, 0.05) << "expected the first bounce of every 8 s";
+    EXPECT_NEAR(lifts[2], 16.0 + 0.77, 0.05);
 }
 
 TEST_F(MakeUpTest, NextStoresEightAndLeadsToDressUpAndHomeToTheMap) {
