@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/Trace.hpp"
+#include "engine/net/TlsTrust.hpp"
 
 namespace engine {
 namespace {
@@ -59,6 +60,14 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     return bytes;
 }
 
+// The host's own certificate authorities, when it named them (TlsTrust.hpp); libcurl copies the blob.
+bool trustConfigured(Transfer& t) {
+    std::string pem = trustedCertificates();
+    if (pem.empty()) return true;
+    curl_blob blob{pem.data(), pem.size(), CURL_BLOB_COPY};
+    return curl_easy_setopt(t.easy, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK;
+}
+
 // Every option that makes a transfer safe; false if one of them is refused.
 bool configure(Transfer& t, const TransferSpec& job) {
     CURL* e = t.easy;
@@ -84,6 +93,7 @@ bool configure(Transfer& t, const TransferSpec& job) {
         ok &= curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, limit) == CURLE_OK;
     }
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Tessaly");
+    ok &= trustConfigured(t);
 #if LIBCURL_VERSION_NUM >= 0x075700
     // Cleaning up a handle in the middle of a name lookup must not wait for the lookup.
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/audio/AudioEngine.hpp"
+#include "engine/net/TlsTrust.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
 #include "engine/scene/Director.hpp"
@@ -36,7 +37,22 @@ AndroidEngine& state() {
 
 std::string resolveName(const std::string& name) { return engine::FileUtils::instance().fullPath(name); }
 
+// HTTPS verifies against the device's own authorities: the updatable store (Android 14 on), else
+// the system's. libcurl cannot look them up in the folder itself (their file names are hashes of
+// an older OpenSSL), so they go to it as one bundle. Without either, libcurl's default stands.
+void useSystemCertificates() {
+    for (const char* folder : {"/apex/com.android.conscrypt/cacerts", "/system/etc/security/cacerts"}) {
+        std::string pem = engine::readCertificateFolder(folder);
+        if (pem.empty()) continue;
+        androidLog(LogLevel::Info, "net: trusting the authorities of %s", folder);
+        engine::setTrustedCertificates(std::move(pem));
+        return;
+    }
+    androidLog(LogLevel::Warn, "net: no system certificate store found; HTTPS uses libcurl's default");
+}
+
 void setUpServices() {
+    useSystemCertificates();
     engine::Settings::instance().openInWritableFolder();
     state().flushHook = engine::Director::instance().addFrameEndHook([] { engine::Settings::instance().flush(); });
     engine::TextureCache::instance().setResolver(resolveName);
