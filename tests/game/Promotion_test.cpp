@@ -421,11 +421,23 @@ TEST_F(PromotionTest, APictureWhoseChunkClaimsGigabytesIsRefusedWithoutTakingThe
     }
 }
 
+// An answer with no body and that status, given only once the test calls release().
+Handler failOnRelease(int status) {
+    return [status](Exchange& x) {
+        if (x.waitForRelease()) x.send(head(status, lengthField(0)));
+    };
+}
+
 TEST_F(PromotionTest, TheFirstFailedDownloadDropsTheExitListAndTheSecondTheMetadata) {
     serveFixtures();
-    server.on(kDir + "exit.png", reply(404, ""));
-    server.on(kDir + "pro.png", reply(500, ""));
+    // Both pictures fail only once both lists have arrived: a picture failing before the exit list
+    // is in would be overwritten by the list itself, and which comes first is up to the network.
+    server.on(kDir + "exit.png", failOnRelease(404));
+    server.on(kDir + "pro.png", failOnRelease(500));
     promotion().callForLinks();
+    ASSERT_TRUE(pumpUntil([this] { return server.hits(kDir + "exit.png") > 0 && server.hits(kDir + "pro.png") > 0; }))
+        << "both pictures are asked for once their lists are in";
+    server.release();
     ASSERT_TRUE(settle());
     EXPECT_EQ(text("rulesExitMetaResponce"), "NULL");
     EXPECT_EQ(text("rulesMetaResponce"), "NULL");
