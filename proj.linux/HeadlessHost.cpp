@@ -42,7 +42,16 @@ int HeadlessHost::run(const Options& options) {
     }
     int code = 0;
     {
-        Screenshots shots(options.screenshotDir, [] { return grabFrame(); });
+        // Drawing on demand, a screenshot draws its frame (with the host's overlay) before it reads it.
+        bool onDemand = options.drawOnDemand && context;
+        director.setDrawsEveryFrame(!onDemand);
+        Screenshots shots(options.screenshotDir, [this, onDemand] {
+            if (onDemand) {
+                engine::Director::instance().drawFrame();
+                drawHostOverlay(simulated_);
+            }
+            return grabFrame();
+        });
         HostSession session(options, defaultSourceRoot(), shots);
         if (!session.prepare()) {
             std::fprintf(stderr, "tessaly: %s\n", session.error().c_str());
@@ -54,7 +63,7 @@ int HeadlessHost::run(const Options& options) {
             do {
                 session.beforeFrame();
                 director.step();
-                drawHostOverlay(simulated_);
+                if (!onDemand) drawHostOverlay(simulated_);
                 // Nothing presents an off-screen frame, so nothing hands its draws to the driver:
                 // without a flush Mesa keeps queueing them (about 0.65 MB a frame) and a long run
                 // grows to gigabytes.

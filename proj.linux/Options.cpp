@@ -77,6 +77,11 @@ const std::vector<OptionSpec>& specs() {
              o.noDraw = true;
              return std::string();
          }},
+        {"--draw-on-demand", false,
+         [](Options& o, const std::string&) {
+             o.drawOnDemand = true;
+             return std::string();
+         }},
         {"--autoplay", false,
          [](Options& o, const std::string&) {
              o.autoplay = true;
@@ -146,6 +151,7 @@ std::string parseOne(const std::vector<std::string>& args, std::size_t& i, Optio
 std::string checkCombination(const Options& o) {
     if (o.autoplay && !o.scriptFile.empty()) return "--autoplay and --script cannot be used together";
     if (o.noDraw && !o.headless) return "--no-draw needs --headless";
+    if (o.drawOnDemand && !o.headless) return "--draw-on-demand needs --headless";
     return {};
 }
 
@@ -168,6 +174,7 @@ const char* usageText() {
     return "usage: tessaly [options]\n"
            "  --headless            no window; render off-screen (EGL)\n"
            "  --no-draw             with --headless: no GL context, nothing drawn\n"
+           "  --draw-on-demand      with --headless: draw only the frames a screenshot or a photo needs\n"
            "  --autoplay            play the day from launch with the built-in playthrough scripts\n"
            "  --script FILE         run an input script (docs/script-format.md)\n"
            "  --trace FILE          write the trace as JSON lines; \"-\" for standard output\n"

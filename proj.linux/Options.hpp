@@ -12,7 +12,8 @@ namespace host {
 
 struct Options {
     bool headless = false;
-    bool noDraw = false;  // headless: no GL context, nothing drawn (memory and speed comparisons)
+    bool drawOnDemand = false;  // headless: draw only the frames a screenshot or a capture needs
+    bool noDraw = false;        // headless: no GL context, nothing drawn (memory and speed comparisons)
     bool autoplay = false;
     bool fast = false;
     bool help = false;

@@ -36,6 +36,7 @@ void Director::reset() {
     frame_ = 0;
     paused_ = false;
     exitRequested_ = false;
+    drawsEveryFrame_ = true;
     fps_ = 30;
     Trace::instance().setClock(0, 0);
 }
@@ -128,7 +129,7 @@ void Director::step() {
         advanceTransition(dt);
         if (!outgoing_) startPendingReplacement();  // a replacement requested during the fade
     }
-    drawFrame();
+    if (drawsEveryFrame_) drawFrame();
     ReleasePool::drain();
     for (std::size_t i = 0; i < frameEndHooks_.size(); ++i) frameEndHooks_[i].second();
 }

@@ -76,6 +76,11 @@ public:
     Renderer* renderer() const { return renderer_; }
     // Draws the current frame again (captures use it outside the frame step).
     void drawFrame();
+    // Whether step() draws every frame (the default). A headless host that only needs a picture
+    // now and then turns it off and draws on demand with drawFrame() (a capture draws itself);
+    // drawing changes no state of the game, so the run is the same either way.
+    void setDrawsEveryFrame(bool every) { drawsEveryFrame_ = every; }
+    bool drawsEveryFrame() const { return drawsEveryFrame_; }
     int addFrameEndHook(std::function<void()> hook);
     void removeFrameEndHook(int id);
 
@@ -93,6 +98,7 @@ private:
     std::uint64_t frame_ = 0;
     bool paused_ = false;
     bool exitRequested_ = false;
+    bool drawsEveryFrame_ = true;
 
     RefPtr<Scene> running_;
     RefPtr<Scene> outgoing_;  // during a transition

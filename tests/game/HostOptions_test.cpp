@@ -25,6 +25,9 @@ TEST(HostOptions, AcceptsEveryDocumentedOption) {
         {{"--headless"}, [](const Options& o) { return o.headless; }, "--headless"},
         {{"--autoplay"}, [](const Options& o) { return o.autoplay; }, "--autoplay"},
         {{"--headless", "--no-draw"}, [](const Options& o) { return o.headless && o.noDraw; }, "--no-draw"},
+        {{"--headless", "--draw-on-demand"},
+         [](const Options& o) { return o.headless && o.drawOnDemand && !o.noDraw; },
+         "--draw-on-demand"},
         {{"--fast"}, [](const Options& o) { return o.fast; }, "--fast"},
         {{"--help"}, [](const Options& o) { return o.help; }, "--help"},
         {{"-h"}, [](const Options& o) { return o.help; }, "-h"},
@@ -82,6 +85,7 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {
         {{"--script="}, "empty"},
         {{"--autoplay", "--script", "a.json"}, "cannot be used together"},
         {{"--no-draw"}, "needs --headless"},
+        {{"--draw-on-demand"}, "needs --headless"},
     };
     for (const BadCase& c : cases) {
         host::ParseResult r = parseOptions(c.args);

@@ -107,6 +107,32 @@ TEST_F(FrameLoop, PauseFreezesEveryTimerAndResumeContinues) {
     EXPECT_EQ(firedAt, 130u) << "the remaining half second runs after the pause";
 }
 
+// Counts the frames drawn.
+struct CountingRenderer : Renderer {
+    void beginFrame() override { ++frames; }
+    void render(RenderQueue&) override {}
+    void drawFade(float) override {}
+    void endFrame() override {}
+    int frames = 0;
+};
+
+// Drawing on demand: step() draws nothing, drawFrame() draws one frame; reset() draws every frame again.
+TEST_F(FrameLoop, AStepDrawsItsFrameUnlessDrawingIsOnDemand) {
+    CountingRenderer renderer;
+    Director& d = Director::instance();
+    d.setRenderer(&renderer);
+    steps(3);
+    EXPECT_EQ(renderer.frames, 3);
+    d.setDrawsEveryFrame(false);
+    steps(30);
+    EXPECT_EQ(renderer.frames, 3) << "expected no frame drawn by the steps";
+    d.drawFrame();
+    EXPECT_EQ(renderer.frames, 4);
+    d.reset();
+    EXPECT_TRUE(d.drawsEveryFrame());
+    d.setRenderer(nullptr);
+}
+
 TEST_F(FrameLoop, FrameTimesAreExactMicroseconds) {
     steps(30);
     EXPECT_EQ(Director::instance().time(), 1'000'000);
