@@ -1,8 +1,10 @@
 // The autoplay plan and its execution, one segment (a script or a level start) at a time.
 #include "proj.linux/Autoplay.hpp"
 
+#include <cstdio>
 #include <filesystem>
 
+#include "engine/scene/Director.hpp"
 #include "proj.linux/LevelStart.hpp"
 #include "services/LevelLayout.hpp"
 #include "shell/LevelRegistry.hpp"
@@ -22,6 +24,8 @@ namespace host {
 namespace {
 
 bool registered(int level) { return findLevel(level) != nullptr; }
+
+double now() { return engine::microsToSeconds(engine::Director::instance().time()); }
 
 std::string untilScene(int level, int within) {
     return std::string("{\"until\": \"scene\", \"is\": \"") + levelClassName(level) +
@@ -98,8 +102,8 @@ void Autoplay::addBackToMap(int level) {
 }
 
 // A level without the overlay (make-up, dress-up) is left by its next button even where no script
-// follows: into the next level, where the run stops, or, while that level is not in the build,
-// through the coming-soon stand-in, which returns to the map.
+// follows: into the next level, where the run stops, or, in a build without that level, to the
+// level map, where the game sends a button that leads to a missing level.
 void Autoplay::addOnByNext(int level) {
     int following = levelLayout(level).nextLevel;
     std::string text = leaveLevel(level, "next_btn", "nextButton");
@@ -109,11 +113,12 @@ void Autoplay::addOnByNext(int level) {
             {Segment::Kind::Text, "next button to level " + std::to_string(following), text, following});
         return;
     }
-    text += R"({"until": "scene", "is": "ComingSoon", "within": 5}, )"
-            R"({"until": "scene_ready", "is": "GamePlaySceneSelection", "within": 8}, {"wait": 1.0}, )"
+    text += R"({"until": "scene_ready", "is": "GamePlaySceneSelection", "within": 5}, {"wait": 1.0}, )"
             R"({"screenshot": "map-after-level-)" +
             std::to_string(level) + R"("}])";
-    segments_.push_back({Segment::Kind::Text, "next button to the coming-soon stand-in", text, level});
+    segments_.push_back({Segment::Kind::Text,
+                         "next button to the map (level " + std::to_string(following) + " is not in this build)", text,
+                         level});
 }
 
 void Autoplay::planLevels(int from) {
@@ -183,6 +188,7 @@ bool Autoplay::startSegment() {
         }
         case Segment::Kind::File:
             runner_.loadFile(s.payload);
+            segmentStartedAt_ = now();
             break;
         case Segment::Kind::Text:
             runner_.loadText(s.payload, "autoplay (" + s.label + ")");
@@ -207,10 +213,24 @@ void Autoplay::advance() {
             return;
         }
         const Segment& done = segments_[current_];
-        if (done.kind == Segment::Kind::File && done.level > 0) played_.push_back(done.level);
+        if (done.kind == Segment::Kind::File && done.level > 0) {
+            played_.push_back(done.level);
+            levelRuns_.push_back({done.level, segmentStartedAt_, now() - segmentStartedAt_});
+        }
         ++current_;
     }
     finished_ = true;
+}
+
+std::vector<std::string> Autoplay::levelLines() const {
+    std::vector<std::string> out;
+    for (const LevelRun& run : levelRuns_) {
+        char line[160];
+        std::snprintf(line, sizeof line, "level %d %s: reached at %.3f s, played in %.3f s", run.level,
+                      levelClassName(run.level), run.reachedAt, run.seconds);
+        out.emplace_back(line);
+    }
+    return out;
 }
 
 std::string Autoplay::result() const {

@@ -49,6 +49,16 @@ public:
     ScriptRunner& runner() { return runner_; }
     // The plan as labels, in order (for the summary and the tests).
     std::vector<std::string> planLabels() const;
+    // Each level played so far: when its script began (the level's scene running) and how long it
+    // ran, in virtual time.
+    struct LevelRun {
+        int level = 0;
+        double reachedAt = 0;
+        double seconds = 0;
+    };
+    const std::vector<LevelRun>& levelRuns() const { return levelRuns_; }
+    // One line per level played: "level 3 GamePlaySceneMeeting: reached at 95.300 s, played in 61.200 s".
+    std::vector<std::string> levelLines() const;
 
 private:
     struct Segment {
@@ -75,6 +85,8 @@ private:
     bool failed_ = false;
     std::string stopReason_;
     std::vector<int> played_;
+    std::vector<LevelRun> levelRuns_;
+    double segmentStartedAt_ = 0;
     ScriptRunner runner_;
 };
 

@@ -117,6 +117,8 @@ std::string HostSession::summary() const {
     out += "\n  warns: " + std::to_string(engine::Trace::instance().warningCount());
     out += ", screenshots written: " + std::to_string(screenshots_.written());
     out += "\n  " + scriptResult();
+    if (autoplay_)
+        for (const std::string& line : autoplay_->levelLines()) out += "\n    " + line;
     out += "\n  stopped: " + (stopReason_.empty() ? std::string("-") : stopReason_);
     out += "; exit code " + std::to_string(exitCode()) + "\n";
     return out;

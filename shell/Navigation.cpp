@@ -1,13 +1,11 @@
 // The scene table of the game: the title, the map, the levels (through the level registry, which
-// each level fills in itself), the snapshot scene and the exit popup. A level not in the registry
-// is stood in for by the coming-soon scene.
+// each level fills in itself), the snapshot scene and the exit popup.
 #include "shell/Navigation.hpp"
 
 #include "bridge/exitMenu.hpp"
 #include "bridge/loadAd.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Scene.hpp"
-#include "shell/ComingSoon.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
 #include "shell/GamePlaySceneSnapShot.hpp"
 #include "shell/LevelRegistry.hpp"
@@ -25,7 +23,9 @@ engine::Scene* createLevelScene(int level) {
         return createMapScene();
     }
     if (const LevelEntry* entry = findLevel(level)) return entry->create();
-    return ComingSoon::createScene(level);
+    // Every level registers itself; only a build that leaves a level's files out gets here.
+    engine::logf("level %d (%s) is not in this build; the level map comes instead", level, levelClassName(level));
+    return createMapScene();
 }
 
 engine::Scene* createSnapshotScene() { return GamePlaySceneSnapShot::createScene(); }

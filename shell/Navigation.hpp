@@ -1,9 +1,8 @@
 // Where the game's scene changes lead, in one place: the title, the level map, the ten levels, the
 // snapshot scene, and the exit popup every scene adds when it enters the stage.
 //
-// The levels are started through the level registry (shell/LevelRegistry.hpp). A level whose class
-// is not in this build yet leads to the "coming soon" scene (shell/ComingSoon), which says so,
-// traces a `warn` and returns to the map. Main thread only.
+// The levels are started through the level registry (shell/LevelRegistry.hpp); a level left out of
+// a build leads back to the level map, with a log line. Main thread only.
 #pragma once
 
 namespace engine {

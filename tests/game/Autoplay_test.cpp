@@ -78,7 +78,7 @@ TEST(AutoplayPlan, StopsCleanlyWhereTheBuildEnds) {
 namespace {
 
 // Make-up and dress-up have no overlay: they are left by their next buttons, the last one into the
-// coming-soon stand-in while the party is not in the build, or into the party once it is.
+// party, or, in a build without it, to the level map.
 TEST(AutoplayPlan, FreePlayLevelsLeadOnByTheirNextButtons) {
     fs::path root = tempRoot("autoplay-freeplay");
     touch(root / "levels/GamePlaySceneMakeUp.play.json");
@@ -91,7 +91,7 @@ TEST(AutoplayPlan, FreePlayLevelsLeadOnByTheirNextButtons) {
         "level 8",
         "next button to level 9",
         "level 9",
-        "next button to the coming-soon stand-in",
+        "next button to the map (level 10 is not in this build)",
         "stop: after level 9: no playthrough script (levels/<ClassName>.play.json) for level 10",
     };
     EXPECT_EQ(labels, expected);

@@ -52,7 +52,7 @@ engine::Scene* rowScene(int row) {
     return scene;
 }
 
-std::string sceneOfLevel(int level) { return levelInBuild(level) ? levelClassName(level) : "ComingSoon"; }
+std::string sceneOfLevel(int level) { return levelClassName(level); }
 
 class LevelUpTest : public GameSceneTest {
 public:

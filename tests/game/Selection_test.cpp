@@ -153,21 +153,8 @@ TEST_F(SelectionTest, EachHutIsHitWhereItShowsAndStartsItsLevel) {
         step();
         std::vector<std::string> scenes = scenesSince(from);
         ASSERT_FALSE(scenes.empty());
-        EXPECT_EQ(scenes.front(), levelInBuild(i + 1) ? levelClassName(i + 1) : "ComingSoon");
+        EXPECT_EQ(scenes.front(), levelClassName(i + 1));
     }
-}
-
-TEST_F(SelectionTest, AHutWhoseLevelIsNotInTheBuildSaysSoAndLeadsBackToTheMap) {
-    int missing = 0;
-    for (int level = 10; level >= 1 && !missing; --level)
-        if (!levelInBuild(level)) missing = level;
-    if (!missing) GTEST_SKIP() << "every level is in this build";
-    GamePlaySceneSelection* map = mapAt(3.7);
-    std::size_t from = mark();
-    tap(onScreen(map->hut(missing - 1)));
-    ASSERT_TRUE(settleOn("ComingSoon"));
-    EXPECT_EQ(warningsSince(from), std::vector<std::string>{levelClassName(missing)});
-    EXPECT_TRUE(settleOn("GamePlaySceneSelection", 4.0)) << "expected the stand-in to return to the map";
 }
 
 }  // namespace

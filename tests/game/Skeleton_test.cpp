@@ -94,7 +94,7 @@ protected:
     }
     static std::string nextSceneOf(int level) {
         if (level == 0) return "GamePlaySceneSelection";
-        return levelInBuild(level) ? levelClassName(level) : "ComingSoon";
+        return levelClassName(level);
     }
 };
 

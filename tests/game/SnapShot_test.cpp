@@ -171,7 +171,7 @@ TEST_F(SnapShotTest, ReplayStoresThePartysHutBeforeThePartyStarts) {
     EXPECT_EQ(effectsSince(from), (std::vector<std::string>{"sounds/selection.mp3", "sounds/selection.mp3"}));
     step();
     ASSERT_FALSE(scenesSince(from).empty());
-    EXPECT_EQ(scenesSince(from).front(), levelInBuild(10) ? levelClassName(10) : "ComingSoon");
+    EXPECT_EQ(scenesSince(from).front(), levelClassName(10));
 }
 
 TEST_F(SnapShotTest, WithoutAPhotoTheSceneShowsABlackBackgroundUnderItsButtons) {

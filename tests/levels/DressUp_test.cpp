@@ -223,7 +223,7 @@ TEST_F(DressUpTest, NextStoresEightAndLeadsToTheParty) {
     EXPECT_EQ(intWrites("cLevel", from), std::vector<int>{8});
     step();
     ASSERT_FALSE(scenesSince(from).empty());
-    EXPECT_EQ(scenesSince(from).front(), levelInBuild(10) ? levelClassName(10) : "ComingSoon");
+    EXPECT_EQ(scenesSince(from).front(), levelClassName(10));
 }
 
 }  // namespace

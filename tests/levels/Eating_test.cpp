@@ -15,7 +15,6 @@
 #include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneEating.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/ComingSoon.hpp"
 #include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
@@ -479,7 +478,7 @@ TEST_F(EatingTest, NextWritesLevelOneAndOpensLevelThreeDirectly) {
     EXPECT_EQ(intWrites("cLevel", from), std::vector<int>{1});
     EXPECT_FALSE(events("music", from, "file", "bg.mp3").empty()) << "expected the next button to start bg.mp3 again";
     EXPECT_TRUE(played("sounds/selection.mp3", from));
-    const std::string levelThree = levelInBuild(3) ? "GamePlaySceneMeeting" : ComingSoon::kClassName;
+    const std::string levelThree = "GamePlaySceneMeeting";
     EXPECT_EQ(scenesSince(from), std::vector<std::string>{levelThree});
     EXPECT_EQ(level().childByName("levelUp"), nullptr) << "expected no overlay on the way to level 3";
 }

@@ -22,7 +22,6 @@
 #include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/ComingSoon.hpp"
 #include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
@@ -595,7 +594,7 @@ TEST_F(InaugurationTest, HomeAndNextStartTheDaysMusicAgainAndNextLeadsToLevelSix
     };
     const Case cases[] = {
         {"home", -1, "GamePlaySceneSelection"},
-        {"next", 1, levelInBuild(6) ? "GamePlaySceneCakeMaking" : ComingSoon::kClassName},
+        {"next", 1, "GamePlaySceneCakeMaking"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

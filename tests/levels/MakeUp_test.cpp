@@ -287,7 +287,7 @@ TEST_F(MakeUpTest, NextStoresEightAndLeadsToDressUpAndHomeToTheMap) {
     EXPECT_TRUE(played("sounds/selection.mp3", from));
     step();
     ASSERT_FALSE(scenesSince(from).empty());
-    EXPECT_EQ(scenesSince(from).front(), levelInBuild(9) ? levelClassName(9) : "ComingSoon");
+    EXPECT_EQ(scenesSince(from).front(), levelClassName(9));
 
     director().reset();
     startLevel();

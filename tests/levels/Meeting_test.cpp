@@ -15,7 +15,6 @@
 #include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/ComingSoon.hpp"
 #include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
@@ -483,7 +482,7 @@ TEST_F(MeetingTest, NextWritesLevelOneAndOpensLevelFourDirectly) {
     EXPECT_FALSE(events("effect_stop_all", from).empty()) << "expected the pen's loop stopped";
     EXPECT_FALSE(events("music", from, "file", "bg.mp3").empty()) << "expected the next button to start bg.mp3 again";
     EXPECT_TRUE(played("sounds/selection.mp3", from));
-    const std::string levelFour = levelInBuild(4) ? "GamePlaySceneShopping" : ComingSoon::kClassName;
+    const std::string levelFour = "GamePlaySceneShopping";
     EXPECT_EQ(scenesSince(from), std::vector<std::string>{levelFour});
     EXPECT_EQ(level().childByName("levelUp"), nullptr) << "expected no overlay on the way to level 4";
 }

@@ -466,7 +466,7 @@ TEST_F(ShoppingTest, TheLevelsBurstsTheCounterItemsAndTheBobbingComeAtTheirMomen
 TEST_F(ShoppingTest, NextStoresTwoAndOpensThePoolLevel) {
     tap(onScreen(level().nextButton()));
     EXPECT_EQ(intWrites("cLevel"), std::vector<int>{2});
-    const char* pool = levelInBuild(5) ? "GamePlaySceneInauguration" : "ComingSoon";
+    const char* pool = "GamePlaySceneInauguration";
     EXPECT_TRUE(settleOn(pool)) << "expected " << pool << ", got " << runningScene();
     EXPECT_TRUE(events("music").empty()) << "next starts no music";
 }

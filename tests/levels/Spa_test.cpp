@@ -9,7 +9,6 @@
 
 #include "SpaFixture.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/ComingSoon.hpp"
 #include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
@@ -242,7 +241,7 @@ TEST_F(SpaTest, NextWritesLevelOneAndStartsTheMakeUpLevel) {
     tap(onScreen(level().nextButton()));
     EXPECT_EQ(intWrites("cLevel", from), std::vector<int>{1});
     EXPECT_FALSE(events("music", from, "file", "bg.mp3").empty()) << "expected the next button to start bg.mp3 again";
-    const std::string levelEight = levelInBuild(8) ? "GamePlaySceneMakeUp" : ComingSoon::kClassName;
+    const std::string levelEight = "GamePlaySceneMakeUp";
     EXPECT_EQ(scenesSince(from), std::vector<std::string>{levelEight});
 }
 
