@@ -157,6 +157,7 @@ TEST_F(PackageLookupTest, PicturesAndSceneFilesLoadFromThePackage) {
     EXPECT_EQ(sprite->contentSize().width, 3) << "the picture's own size, read from the package";
     EXPECT_TRUE(eventsOf("warn").empty()) << "the scene file and its picture came from the package";
     node = nullptr;
+    engine::ReleasePool::drain();  // the tree was made for the end-of-frame pool
     engine::clearSceneFileCache();
     engine::TextureCache::instance().removeAll();
     engine::TextureCache::instance().setResolver({});
