@@ -338,6 +338,7 @@ TEST_F(PartyTest, TheSnapshotsHomeLeadsToTheTitleAndReplayToThePartyAgain) {
         Screen screen;
         std::string reason;
         if (!screen.open(director(), &reason)) GTEST_SKIP() << "no off-screen GL context here: " << reason;
+        director().reset();  // a fresh party for each case, drawn from its start
         start(Level::createScene());
         level_ = runningLayer<Level>();
         playScript();
