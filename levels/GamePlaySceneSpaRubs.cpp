@@ -65,21 +65,21 @@ void GamePlaySceneSpa::setUpRubs() {
         Rub which = row.rub;
         const Place& place = places[static_cast<int>(which)];
         int button = buttonOf(which);
-        RubTask::Spec spec;
-        spec.toolNode = dumy_;
-        spec.picture = row.picture;
-        spec.area = place.area;
-        spec.layer = place.layer;
-        spec.phases = row.phases;
-        spec.home = button >= 0 ? buttons_[button] : nullptr;
+        RubTask::Def def;
+        def.toolNode = dumy_;
+        def.picture = row.picture;
+        def.area = place.area;
+        def.layer = place.layer;
+        def.phases = row.phases;
+        def.home = button >= 0 ? buttons_[button] : nullptr;
         if (which == Rub::Polish)
-            spec.onRub = [this](int) { panelTimeline_->play("working", true); };
+            def.onRub = [this](int) { panelTimeline_->play("working", true); };
         else if (which != Rub::Hand)
-            spec.onRub = [this](int) { pointHint("base"); };
-        spec.onPhaseDone = [this, which](int phase) {
+            def.onRub = [this](int) { pointHint("base"); };
+        def.onPhaseDone = [this, which](int phase) {
             if (phase + 1 == static_cast<int>(rowOf(which).phases.size())) rubDone(which);
         };
-        rubTask(which).setup(*this, std::move(spec));
+        rubTask(which).setup(*this, std::move(def));
     }
 }
 

@@ -82,18 +82,18 @@ void GamePlaySceneWakeUp::findChoosers() {
 // Both rubs lower their overlay by one per move inside "touchLoc" and are done below 10; the hint
 // rests on "base" at every counted move.
 void GamePlaySceneWakeUp::setUpRubs() {
-    auto spec = [this](const char* picture, engine::Node* layer, Tool tool, void (GamePlaySceneWakeUp::*finish)()) {
-        return RubTask::Spec{.toolNode = heldTool_,
-                             .picture = picture,
-                             .area = rubArea_,
-                             .layer = layer,
-                             .phases = {{-1, kRubDoneBelow}},
-                             .home = tools_.button(tool),
-                             .onRub = [this](int) { pointHint("base"); },
-                             .onPhaseDone = [this, finish](int) { (this->*finish)(); }};
+    auto def = [this](const char* picture, engine::Node* layer, Tool tool, void (GamePlaySceneWakeUp::*finish)()) {
+        return RubTask::Def{.toolNode = heldTool_,
+                            .picture = picture,
+                            .area = rubArea_,
+                            .layer = layer,
+                            .phases = {{-1, kRubDoneBelow}},
+                            .home = tools_.button(tool),
+                            .onRub = [this](int) { pointHint("base"); },
+                            .onPhaseDone = [this, finish](int) { (this->*finish)(); }};
     };
-    comb_.setup(*this, spec(kCombPicture, roughHair_, Comb, &GamePlaySceneWakeUp::finishCombing));
-    powder_.setup(*this, spec(kPowderPicture, dumy1_, Powder, &GamePlaySceneWakeUp::finishPowder));
+    comb_.setup(*this, def(kCombPicture, roughHair_, Comb, &GamePlaySceneWakeUp::finishCombing));
+    powder_.setup(*this, def(kPowderPicture, dumy1_, Powder, &GamePlaySceneWakeUp::finishPowder));
 }
 
 WakeUpProgress GamePlaySceneWakeUp::progress() const {

@@ -29,7 +29,7 @@ public:
     static constexpr double kCaptureGrowSeconds = 0.3;
 
     struct Setup {
-        ItemGrid::Spec grid;
+        ItemGrid::Def grid;
         std::string panel = "btn";                // the panel node …
         std::string panelFile = "makeUpBtn.csb";  // … and the file of its timeline
         std::string girlFile = "girl_0_makeUp.csb";

@@ -30,17 +30,17 @@ engine::IntervalAction* asInterval(engine::Action* action) {
 
 }  // namespace
 
-void ItemGrid::build(LevelScene& scene, Spec spec, engine::Timeline* panel, Hooks hooks) {
-    assert(spec.categories >= 1 && spec.categories <= kMostCategories && "one to six categories");
+void ItemGrid::build(LevelScene& scene, Def def, engine::Timeline* panel, Hooks hooks) {
+    assert(def.categories >= 1 && def.categories <= kMostCategories && "one to six categories");
     scene_ = &scene;
-    spec_ = std::move(spec);
+    def_ = std::move(def);
     hooks_ = std::move(hooks);
     panel_ = panel;
-    for (int c = 0; c < spec_.categories; ++c)
-        buttons_.push_back(scene.need<engine::Node>(spec_.buttons + std::to_string(c)));
-    grid_ = scene.need<engine::Node>(spec_.grid);
-    forward_ = scene.need<engine::Node>(spec_.grid + "/" + spec_.pageForward);
-    back_ = scene.need<engine::Node>(spec_.grid + "/" + spec_.pageBack);
+    for (int c = 0; c < def_.categories; ++c)
+        buttons_.push_back(scene.need<engine::Node>(def_.buttons + std::to_string(c)));
+    grid_ = scene.need<engine::Node>(def_.grid);
+    forward_ = scene.need<engine::Node>(def_.grid + "/" + def_.pageForward);
+    back_ = scene.need<engine::Node>(def_.grid + "/" + def_.pageBack);
     forward_->setScale(kPageButtonScale);
     back_->setScale(kPageButtonScale);
     // Scripts wait for the grid to have slid in before they tap its pictures.
@@ -55,12 +55,12 @@ void ItemGrid::build(LevelScene& scene, Spec spec, engine::Timeline* panel, Hook
 }
 
 void ItemGrid::buildSmallPictures() {
-    for (int c = 0; c < spec_.categories; ++c) {
+    for (int c = 0; c < def_.categories; ++c) {
         for (int j = 0; j < kPages * kSlots; ++j) {
             engine::Sprite* small = engine::Sprite::create(smallPicture(c, j));
             small->setTag(j);
             small->setScale(kSmallScale);
-            small->setPosition(spec_.slots[static_cast<std::size_t>(j % kSlots)]);
+            small->setPosition(def_.slots[static_cast<std::size_t>(j % kSlots)]);
             grid_->addChild(small, kSmallZ, "small_" + std::to_string(c) + "_" + std::to_string(j));
             smalls_[static_cast<std::size_t>(c)][static_cast<std::size_t>(j)] = small;
         }
@@ -68,20 +68,20 @@ void ItemGrid::buildSmallPictures() {
 }
 
 std::string ItemGrid::fullPicture(int category, int item) const {
-    return spec_.folder + std::to_string(category) + "/" + std::to_string(item) + ".png";
+    return def_.folder + std::to_string(category) + "/" + std::to_string(item) + ".png";
 }
 
 std::string ItemGrid::smallPicture(int category, int item) const {
-    return spec_.folder + std::to_string(category) + "/small/" + std::to_string(item) + ".png";
+    return def_.folder + std::to_string(category) + "/small/" + std::to_string(item) + ".png";
 }
 
 engine::Sprite* ItemGrid::small(int category, int item) const {
-    if (category < 0 || category >= spec_.categories || item < 0 || item >= kPages * kSlots) return nullptr;
+    if (category < 0 || category >= def_.categories || item < 0 || item >= kPages * kSlots) return nullptr;
     return smalls_[static_cast<std::size_t>(category)][static_cast<std::size_t>(item)];
 }
 
 engine::Node* ItemGrid::button(int category) const {
-    return category >= 0 && category < spec_.categories ? buttons_[static_cast<std::size_t>(category)] : nullptr;
+    return category >= 0 && category < def_.categories ? buttons_[static_cast<std::size_t>(category)] : nullptr;
 }
 
 // --- showing and hiding --------------------------------------------------------------------------
@@ -94,7 +94,7 @@ void ItemGrid::gridFun() {
 }
 
 void ItemGrid::showCurrentPage(bool stopEffects) {
-    for (int c = 0; c < spec_.categories; ++c)
+    for (int c = 0; c < def_.categories; ++c)
         for (engine::Sprite* s : smalls_[static_cast<std::size_t>(c)]) s->setVisible(false);
     for (int slot = 0; slot < kSlots; ++slot) {
         if (stopEffects) scene_->stopAllEffect();
@@ -113,7 +113,7 @@ void ItemGrid::gridFunOut() {
     in_ = false;
     engine::Action* hide = engine::sequence({engine::delay(kHideAfterOutSeconds), engine::callFunc([this] {
                                                  hidePending_ = false;
-                                                 for (int c = 0; c < spec_.categories; ++c)
+                                                 for (int c = 0; c < def_.categories; ++c)
                                                      for (engine::Sprite* s : smalls_[static_cast<std::size_t>(c)])
                                                          s->setVisible(false);
                                              })});
@@ -135,8 +135,8 @@ bool ItemGrid::touch(const TouchPoint& at) {
 }
 
 int ItemGrid::categoryAt(const TouchPoint& at) const {
-    for (int c = 0; c < spec_.categories; ++c) {
-        if (hits(spec_.buttonHit, buttons_[static_cast<std::size_t>(c)], at)) return c;
+    for (int c = 0; c < def_.categories; ++c) {
+        if (hits(def_.buttonHit, buttons_[static_cast<std::size_t>(c)], at)) return c;
     }
     return -1;
 }
@@ -144,7 +144,7 @@ int ItemGrid::categoryAt(const TouchPoint& at) const {
 // The page is kept: a category opens on the page the last one was left at.
 void ItemGrid::openCategory(int category) {
     category_ = category;
-    if (spec_.logsCategory) engine::logf("clicked = %d", category);
+    if (def_.logsCategory) engine::logf("clicked = %d", category);
     if (panel_) panel_->play("gridIn", false);
     in_ = true;
     gridFun();
@@ -192,12 +192,12 @@ bool ItemGrid::itemTap(engine::Vec2 inGrid) {
 void ItemGrid::bounce(engine::Node* button) const {
     if (!button) return;
     button->runAction(engine::easeBounceInOut(
-        asInterval(engine::sequence({engine::delay(0.5), engine::scaleTo(0.5, spec_.bounceScale), engine::delay(0.5),
-                                     engine::scaleTo(0.5, spec_.buttonScale)}))));
+        asInterval(engine::sequence({engine::delay(0.5), engine::scaleTo(0.5, def_.bounceScale), engine::delay(0.5),
+                                     engine::scaleTo(0.5, def_.buttonScale)}))));
 }
 
 void ItemGrid::bounceRandomButton() {
-    bounce(buttons_[static_cast<std::size_t>(LevelScene::random() % spec_.categories)]);
+    bounce(buttons_[static_cast<std::size_t>(LevelScene::random() % def_.categories)]);
 }
 
 void ItemGrid::startEntry() {

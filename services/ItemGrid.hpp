@@ -39,7 +39,7 @@ public:
     // The category tap (counted from 0) at which the next button starts to shake.
     static constexpr int kShakeAtTap = 5;
 
-    struct Spec {
+    struct Def {
         int categories = 6;
         std::string folder = "makeUp/item_";  // + c + "/" + j + ".png", small: + c + "/small/" + j + ".png"
         std::array<engine::Vec2, kSlots> slots{};
@@ -67,7 +67,7 @@ public:
     // `warn` and a stand-in), builds every small picture and lays the grid out showing category 0,
     // page 0. `panel` is the panel's timeline ("inComing", "gridIn", "gridOut"); the grid logs
     // "target ready: grid" each time one of the first two has brought it in.
-    void build(LevelScene& scene, Spec spec, engine::Timeline* panel, Hooks hooks);
+    void build(LevelScene& scene, Def def, engine::Timeline* panel, Hooks hooks);
 
     // The opening: for ever a random bounce every 8 s; and once, 2 s in, the panel and the scene
     // root come in ("inComing") with "jump_0.mp3", four "move_sound.mp3" from 0.8333 s after it,
@@ -92,7 +92,7 @@ public:
     void bounceRandomButton();
 
     // --- state, for the level and its tests ---
-    int categories() const { return spec_.categories; }
+    int categories() const { return def_.categories; }
     int currentCategory() const { return category_; }
     int currentPage() const { return page_; }
     int categoryTaps() const { return categoryTaps_; }
@@ -116,7 +116,7 @@ private:
     void bounce(engine::Node* button) const;
 
     LevelScene* scene_ = nullptr;
-    Spec spec_;
+    Def def_;
     Hooks hooks_;
     engine::RefPtr<engine::Timeline> panel_;
     engine::Node* grid_ = nullptr;  // the nodes belong to the scene's tree

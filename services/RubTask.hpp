@@ -42,7 +42,7 @@ public:
         int step = -1;
         int threshold = 10;
     };
-    struct Spec {
+    struct Def {
         Tool tool = Tool::Held;
         engine::Node* toolNode = nullptr;  // "dumy" or the dragged node
         std::string picture;               // Held: what it shows
@@ -60,7 +60,7 @@ public:
         std::function<void(int phase)> onPhaseDone;
     };
 
-    void setup(LevelScene& scene, Spec spec);
+    void setup(LevelScene& scene, Def def);
     // The tool is taken at p (layer space): held; its actions stop (a flight back is dropped); a Held
     // tool is prepared; the move trail moves to p and restarts.
     void pickUp(engine::Vec2 p);
@@ -77,7 +77,7 @@ public:
     bool held() const { return held_; }
     bool done() const { return done_; }
     int phase() const { return phase_; }
-    const Spec& spec() const { return spec_; }
+    const Def& def() const { return def_; }
 
 private:
     bool inZone(engine::Vec2 p) const;
@@ -85,7 +85,7 @@ private:
     void endPhase(const Phase& phase);
 
     LevelScene* scene_ = nullptr;
-    Spec spec_;
+    Def def_;
     bool held_ = false;
     bool done_ = false;
     int phase_ = 0;

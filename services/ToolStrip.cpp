@@ -4,18 +4,18 @@
 #include "engine/base/Trace.hpp"
 #include "services/LevelScene.hpp"
 
-void ToolStrip::build(LevelScene& scene, Spec spec, engine::Timeline* timeline) {
+void ToolStrip::build(LevelScene& scene, Def def, engine::Timeline* timeline) {
     scene_ = &scene;
-    spec_ = std::move(spec);
+    def_ = std::move(def);
     timeline_ = timeline;
-    buttons_.assign(static_cast<std::size_t>(spec_.count > 0 ? spec_.count : 0), Button{});
+    buttons_.assign(static_cast<std::size_t>(def_.count > 0 ? def_.count : 0), Button{});
     for (int i = 0; i < count(); ++i) {
         Button& b = buttons_[static_cast<std::size_t>(i)];
-        std::string path = spec_.buttons + std::to_string(i);
+        std::string path = def_.buttons + std::to_string(i);
         b.node = scene.need<engine::Node>(path);
         b.sparkle = scene.needStopped(path + "/part");
-        b.pulse = spec_.pulse;
-        b.restScale = spec_.restScale;
+        b.pulse = def_.pulse;
+        b.restScale = def_.restScale;
     }
 }
 
@@ -60,7 +60,7 @@ void ToolStrip::clear(int i) {
 bool ToolStrip::isReady(int i) const { return valid(i) && buttons_[static_cast<std::size_t>(i)].ready; }
 
 bool ToolStrip::hit(int i, const TouchPoint& at) const {
-    return isReady(i) && hits(spec_.hit, buttons_[static_cast<std::size_t>(i)].node, at);
+    return isReady(i) && hits(def_.hit, buttons_[static_cast<std::size_t>(i)].node, at);
 }
 
 int ToolStrip::hitReady(const TouchPoint& at) const {

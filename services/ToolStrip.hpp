@@ -29,7 +29,7 @@ inline constexpr Pulse kToolPulse{0.5f, 1.0f, 0.9f};
 
 class ToolStrip {
 public:
-    struct Spec {
+    struct Def {
         std::string buttons = "btns/grid/btn_";  // + i, below the scene root; each has a child "part"
         int count = 5;
         Pulse pulse = kToolPulse;  // per button: setPulse()
@@ -40,7 +40,7 @@ public:
 
     // Finds the buttons and their "part" (each stopped); `timeline` is the strip's own timeline
     // (null where it has none).
-    void build(LevelScene& scene, Spec spec, engine::Timeline* timeline);
+    void build(LevelScene& scene, Def def, engine::Timeline* timeline);
 
     void comeIn();  // the timeline plays "inComing" once
     void goOut();   // the timeline plays "outGoing" once
@@ -77,10 +77,10 @@ private:
         bool ready = false;
     };
     bool valid(int i) const { return i >= 0 && i < count(); }
-    std::string targetName(int i) const { return spec_.target + " " + std::to_string(i); }
+    std::string targetName(int i) const { return def_.target + " " + std::to_string(i); }
 
     LevelScene* scene_ = nullptr;
-    Spec spec_;
+    Def def_;
     engine::RefPtr<engine::Timeline> timeline_;
     std::vector<Button> buttons_;
 };

@@ -39,7 +39,7 @@ public:
 
 protected:
     bool levelTouchBegan(const TouchPoint& at) override {
-        if (!rub.held() && zoneHolds(rub.spec().toolNode, at.layer)) rub.pickUp(at.layer);
+        if (!rub.held() && zoneHolds(rub.def().toolNode, at.layer)) rub.pickUp(at.layer);
         return true;
     }
     void levelTouchMoved(const TouchPoint& at) override { rub.move(at.layer); }
