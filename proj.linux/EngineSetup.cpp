@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "bridge/HostChannel.hpp"
@@ -43,6 +45,31 @@ std::string firstWith(const std::string& marker, std::initializer_list<std::stri
     return {};
 }
 
+// The title's picture file: every build of the game's assets has it, and a folder without it is
+// not the game's asset folder (the run would go on with a `warn` for every picture).
+constexpr const char* kAssetMarker = "scenes/mainMenu.csb";
+
+std::string checkAssetFolder(const std::string& dir, bool given) {
+    std::string head = given ? "--assets: " : "";
+    std::string hint = given ? "" : " (use --assets DIR)";
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return head + "the asset folder " + dir + " does not exist" + hint;
+    if (!fs::is_regular_file(fs::path(dir) / kAssetMarker, ec))
+        return head + dir + " is not the game's asset folder (it has no " + kAssetMarker + ")" + hint;
+    return {};
+}
+
+// Said here, with the reason, so that the file layer does not report a fallback the run never takes.
+std::string checkDataFolder(const std::string& dir) {
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return "--data: " + dir + " is a file, not a folder";
+    fs::create_directories(dir, ec);
+    if (ec) return "--data: cannot create the data folder " + dir + ": " + ec.message();
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return "--data: cannot write into the data folder " + dir + ": " + std::strerror(errno);
+    return {};
+}
+
 std::string resolveName(const std::string& name) { return engine::FileUtils::instance().fullPath(name); }
 
 }  // namespace
@@ -63,16 +90,17 @@ EngineSetup::~EngineSetup() { shutdown(); }
 
 bool EngineSetup::init(const Options& options, bool window, std::string* error) {
     result_.assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
-    std::error_code ec;
-    if (!fs::is_directory(result_.assetDir, ec)) {
-        if (error) *error = "the asset folder " + result_.assetDir + " does not exist (use --assets DIR)";
+    std::string problem = checkAssetFolder(result_.assetDir, !options.assetDir.empty());
+    if (problem.empty() && !options.dataDir.empty()) problem = checkDataFolder(options.dataDir);
+    if (!problem.empty()) {
+        if (error) *error = problem;
         return false;
     }
     active_ = true;
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setAssetRoot(result_.assetDir);
     if (!options.dataDir.empty() && !files.setWritablePath(options.dataDir)) {
-        if (error) *error = "the data folder " + options.dataDir + " cannot be created";
+        if (error) *error = "--data: the data folder " + options.dataDir + " cannot be used";
         return false;
     }
     result_.writableDir = files.writablePath();

@@ -3,6 +3,7 @@
 #include "proj.linux/Options.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -19,7 +20,7 @@ struct OptionSpec {
 };
 
 std::string setString(std::string Options::*field, Options& o, const std::string& v, const char* what) {
-    if (v.empty()) return std::string("an empty ") + what;
+    if (v.empty()) return std::string("needs a ") + what + ", not an empty value";
     o.*field = v;
     return {};
 }
@@ -29,16 +30,19 @@ std::string parseFrames(Options& o, const std::string& v) {
     errno = 0;
     unsigned long long n = std::strtoull(v.c_str(), &end, 10);
     if (v.empty() || v[0] == '-' || *end != '\0' || errno == ERANGE || n == 0)
-        return "\"" + v + "\" is not a whole number of frames above 0";
+        return "\"" + v + "\" is not a whole number of frames from 1 to " + std::to_string(ULLONG_MAX);
     o.frames = static_cast<std::uint64_t>(n);
     return {};
 }
 
+// The upper limit keeps the virtual clock (microseconds) far from overflow: about 115 days.
+constexpr double kMaxSeconds = 1e7;
+
 std::string parseSeconds(Options& o, const std::string& v) {
     char* end = nullptr;
     double s = std::strtod(v.c_str(), &end);
-    if (v.empty() || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1e7)
-        return "\"" + v + "\" is not a number of seconds above 0";
+    if (v.empty() || *end != '\0' || !std::isfinite(s) || s <= 0 || s > kMaxSeconds)
+        return "\"" + v + "\" is not a number of seconds above 0 and at most 10000000";
     o.seconds = s;
     return {};
 }
@@ -90,6 +94,11 @@ const std::vector<OptionSpec>& specs() {
         {"--fast", false,
          [](Options& o, const std::string&) {
              o.fast = true;
+             return std::string();
+         }},
+        {"--quiet", false,
+         [](Options& o, const std::string&) {
+             o.quiet = true;
              return std::string();
          }},
         {"--help", false,
@@ -184,9 +193,10 @@ const char* usageText() {
            "  --assets DIR          the asset folder (default: the source tree's assets/)\n"
            "  --promo-url URL       base address of the promotion server\n"
            "  --privacy-url URL     the privacy-policy page the title links to\n"
-           "  --frames N            stop after N frames\n"
-           "  --seconds S           stop after S seconds of virtual time\n"
+           "  --frames N            stop after N frames (N from 1)\n"
+           "  --seconds S           stop after S seconds of virtual time (above 0, at most 10000000)\n"
            "  --level N             start at level N (1-10) after the launch scenes\n"
+           "  --quiet               keep the game's log lines out of the terminal (the trace keeps them)\n"
            "  --help                this text\n";
 }
 

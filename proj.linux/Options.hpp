@@ -17,6 +17,7 @@ struct Options {
     bool autoplay = false;
     bool fast = false;
     bool help = false;
+    bool quiet = false;  // the game's log lines stay out of the terminal (the trace keeps them)
     std::string scriptFile;
     std::string traceFile;      // "-" for standard output; empty for no trace
     std::string screenshotDir;  // empty: no screenshots

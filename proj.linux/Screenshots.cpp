@@ -1,7 +1,10 @@
 // Screenshot requests from the trace (`scene_ready`) and from scripts, written as PNG files.
 #include "proj.linux/Screenshots.hpp"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -19,6 +22,16 @@ std::string screenshotFileName(std::size_t sequence, const std::string& name) {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%03zu-", sequence);
     return prefix + clean + ".png";
+}
+
+bool prepareScreenshotFolder(const std::string& folder, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec && !std::filesystem::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec && ::access(folder.c_str(), W_OK | X_OK) != 0) ec = std::error_code(errno, std::generic_category());
+    if (!ec) return true;
+    if (error) *error = "cannot write screenshots into the folder " + folder + ": " + ec.message();
+    return false;
 }
 
 Screenshots::Screenshots(std::string folder, Grabber grabber)

@@ -43,6 +43,11 @@ private:
     std::vector<std::string> files_;
 };
 
+// Creates the folder when missing and checks that files can be written there; false and `error`
+// (the folder and the reason) when not. The program checks --screenshots with it before the run,
+// so a bad folder is refused at start instead of failing at every shot.
+bool prepareScreenshotFolder(const std::string& folder, std::string* error);
+
 // Keeps letters, digits, '-', '_' and '.'; anything else becomes '_'.
 std::string screenshotFileName(std::size_t sequence, const std::string& name);
 

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "engine/base/MainQueue.hpp"
@@ -222,6 +224,29 @@ int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHos
 }
 
 }  // namespace
+
+// SDL falls back to drivers that draw nowhere when no display answers; a window there would play
+// unseen until killed. Checked before the engine opens audio, so a refused run makes no noise.
+bool canReachDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x && *x) && !(wayland && *wayland)) {
+        std::fprintf(stderr, "tessaly: no display ($DISPLAY is not set); use --headless\n");
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "tessaly: cannot start SDL video: %s; use --headless\n", SDL_GetError());
+        return false;
+    }
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (driver != "offscreen" && driver != "dummy") return true;
+    std::fprintf(stderr,
+                 "tessaly: no display can be reached (DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\"): SDL chose its "
+                 "\"%s\" video driver, which shows nothing; use --headless\n",
+                 x ? x : "", wayland ? wayland : "", driver.c_str());
+    return false;
+}
 
 int WindowHost::run(const Options& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -4,6 +4,9 @@
 // size and the viewport, minimising and restoring are the app's background and foreground, closing
 // the window ends the run. Frames are paced to 30 a second of real time unless --fast.
 // While the simulated interstitial is up the mouse goes to it, not to the game. Main thread only.
+// A window needs a display: when SDL can reach none and picks its "offscreen" or "dummy" video
+// driver (a stale $DISPLAY, no X or Wayland server), the program refuses the run with
+// kExitNoDisplay (canReachDisplay) rather than play in a window nobody sees.
 #pragma once
 
 #include "proj.linux/Options.hpp"
@@ -11,6 +14,13 @@
 namespace host {
 
 class SimulatedHost;
+
+// The exit code for "no display to open a window on"; ./run then plays headless.
+constexpr int kExitNoDisplay = 3;
+
+// Whether a window can be shown: $DISPLAY or $WAYLAND_DISPLAY is set and SDL reaches a display
+// server with it. When not, says why on standard error.
+bool canReachDisplay();
 
 class WindowHost {
 public:

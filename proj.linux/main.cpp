@@ -1,25 +1,17 @@
 // The `tessaly` program: the game on the desktop, in a window or headless (docs/hosts.md).
 // Exit codes: 0 a normal end, 1 a script that failed or could not be loaded (or a host that could
-// not start), 2 a bad command line.
+// not start), 2 a bad command line (or a trace file, screenshot, data or asset folder that cannot be
+// used), 3 no display for a window (host::kExitNoDisplay).
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "engine/base/Trace.hpp"
 #include "proj.linux/EngineSetup.hpp"
 #include "proj.linux/HeadlessHost.hpp"
 #include "proj.linux/Options.hpp"
+#include "proj.linux/Screenshots.hpp"
 #include "proj.linux/SimulatedHost.hpp"
 #include "proj.linux/WindowHost.hpp"
-
-namespace {
-
-bool haveDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     host::ParseResult parsed = host::parseOptions(argc, argv);
@@ -32,11 +24,14 @@ int main(int argc, char** argv) {
         std::fputs(host::usageText(), stdout);
         return 0;
     }
-    if (!options.headless && !haveDisplay()) {
-        std::fprintf(stderr, "tessaly: no display ($DISPLAY is not set); use --headless\n");
-        return 1;
+    if (!options.headless && !host::canReachDisplay()) return host::kExitNoDisplay;
+    std::string problem;
+    if (!options.screenshotDir.empty() && !host::prepareScreenshotFolder(options.screenshotDir, &problem)) {
+        std::fprintf(stderr, "tessaly: --screenshots: %s\n", problem.c_str());
+        return 2;
     }
     engine::Trace& trace = engine::Trace::instance();
+    trace.setLogToTerminal(!options.quiet);
     if (!trace.openFile(options.traceFile)) {
         std::fprintf(stderr, "tessaly: --trace: cannot write %s\n", options.traceFile.c_str());
         return 2;

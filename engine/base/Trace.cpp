@@ -140,8 +140,9 @@ void logf(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    std::fprintf(stderr, "%s\n", buffer);
-    Trace::instance().emit("log", {{"text", std::string(buffer)}});
+    Trace& trace = Trace::instance();
+    if (trace.logToTerminal()) std::fprintf(stderr, "%s\n", buffer);
+    trace.emit("log", {{"text", std::string(buffer)}});
 }
 
 }  // namespace engine

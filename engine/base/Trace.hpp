@@ -62,12 +62,18 @@ public:
 
     std::size_t warningCount() const { return warnings_; }
 
+    // Whether `log` lines also go to standard error (on by default; the program's --quiet turns it
+    // off). The trace keeps them either way, and `warn` lines are always shown.
+    void setLogToTerminal(bool on) { logToTerminal_ = on; }
+    bool logToTerminal() const { return logToTerminal_; }
+
 private:
     Trace() = default;
     void write(std::string_view ev, const Field* begin, const Field* end, ValueMap fields);
     FILE* out_ = nullptr;
     bool ownsOut_ = false;
     bool recording_ = false;
+    bool logToTerminal_ = true;
     Micros time_ = 0;
     std::uint64_t frame_ = 0;
     std::size_t warnings_ = 0;
@@ -78,7 +84,8 @@ private:
 
 // A missing asset, node or animation: a `warn` event with its name and what was looked for.
 void warn(std::string_view what, std::string_view name);
-// A log line of the game or the engine, printf-style; goes to standard error and to the trace.
+// A log line of the game or the engine, printf-style; goes to the trace and (unless turned off) to
+// standard error.
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace engine

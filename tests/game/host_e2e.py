@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end checks of the built `tessaly` program, headless: a bounded run writes a trace of JSON
-lines and exits 0; a bad command line exits 2; a script naming no node exits 1 with a message;
+lines and exits 0; a bad command line or an unusable folder exits 2 and no display exits 3, each
+with a message that states the rule; --quiet keeps log lines off the terminal; a script naming no node exits 1 with a message;
 a malformed script exits 1; autoplay runs and reports where it stopped.
 
 usage: host_e2e.py TESSALY_BINARY WORK_DIR
@@ -60,11 +61,69 @@ def bounded_run(binary, work):
     check(len(pngs) >= 1, "a screenshot at the first scene_ready, got %s" % pngs)
 
 
-def bad_options(binary, work):
-    for args in (["--frames", "0"], ["--level", "11"], ["--no-such-option"]):
-        p = subprocess.run([binary] + args, capture_output=True, text=True, timeout=60)
-        check(p.returncode == 2, "%s exits 2, got %d" % (args, p.returncode))
-        check("usage:" in p.stderr, "%s prints the option list" % args)
+def start_checks(binary, work):
+    """Every command line or start-up condition the program refuses, one row each: the arguments,
+    the environment changes (None removes a variable), the exit code and a part of the message on
+    standard error that states the rule."""
+    base = os.path.join(work, "start-checks")
+    os.makedirs(base, exist_ok=True)
+    a_file = os.path.join(base, "a-file")
+    with open(a_file, "w") as f:
+        f.write("not a folder")
+    no_assets = os.path.join(base, "no-assets")
+    os.makedirs(os.path.join(no_assets, "scenes"), exist_ok=True)
+    data = ["--data", os.path.join(base, "data")]
+    headless = ["--headless", "--fast", "--frames", "1"] + data
+    no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "SDL_VIDEODRIVER": None}
+    # ":97" has no X server behind it: SDL then falls back to its offscreen driver.
+    stale_display = {"DISPLAY": ":97", "WAYLAND_DISPLAY": None, "SDL_VIDEODRIVER": None}
+    cases = [
+        (["--frames", "0"], {}, 2, "not a whole number of frames from 1 to"),
+        (["--level", "11"], {}, 2, "not a level from 1 to 10"),
+        (["--no-such-option"], {}, 2, "unknown option"),
+        (["--seconds", "1e9"], {}, 2, "above 0 and at most 10000000"),
+        (headless + ["--screenshots", os.path.join(a_file, "shots")], {}, 2,
+         "--screenshots: cannot write screenshots into the folder"),
+        (headless + ["--screenshots", a_file], {}, 2, "--screenshots: cannot write screenshots into the folder"),
+        (headless + ["--assets", os.path.join(base, "missing")], {}, 2, "--assets: the asset folder"),
+        (headless + ["--assets", no_assets], {}, 2, "is not the game's asset folder (it has no scenes/mainMenu.csb)"),
+        (["--headless", "--frames", "1", "--data", a_file], {}, 2, "--data: %s is a file, not a folder" % a_file),
+        (["--headless", "--frames", "1", "--data", os.path.join(a_file, "d")], {}, 2,
+         "--data: cannot create the data folder"),
+        (headless + ["--trace", os.path.join(a_file, "t.jsonl")], {}, 2, "--trace: cannot write"),
+        (["--frames", "1"] + data, no_display, 3, "$DISPLAY is not set"),
+        (["--frames", "1"] + data, stale_display, 3, "no display can be reached"),
+    ]
+    for args, env_change, code, message in cases:
+        env = dict(os.environ)
+        for k, v in env_change.items():
+            if v is None:
+                env.pop(k, None)
+            else:
+                env[k] = v
+        p = subprocess.run([binary] + args, capture_output=True, text=True, timeout=60, env=env)
+        what = " ".join(args + ["%s=%s" % kv for kv in env_change.items()])
+        check(p.returncode == code, "%s exits %d, got %d: %s" % (what, code, p.returncode, p.stderr[-300:]))
+        check(message in p.stderr, "%s says %r, got %r" % (what, message, p.stderr[-300:]))
+        check("keeping" not in p.stderr, "%s reports no fallback it does not take: %r" % (what, p.stderr[-300:]))
+        if code == 2 and args[0] != "--headless":
+            check("usage:" in p.stderr, "%s prints the option list" % what)
+
+
+def quiet_run(binary, work):
+    """--quiet keeps the game's log lines off the terminal; the trace still has them."""
+    for quiet in (False, True):
+        name = "quiet" if quiet else "chatty"
+        trace = os.path.join(work, name + ".jsonl")
+        p, _ = run(binary, work, name, ["--seconds", "3", "--trace", trace] + (["--quiet"] if quiet else []))
+        check(p.returncode == 0, "%s run exits 0, got %d" % (name, p.returncode))
+        logs = [e["text"] for e in read_trace(trace) if e["ev"] == "log"]
+        check(bool(logs), "the %s run's trace has log lines" % name)
+        shown = [t for t in logs if t in p.stderr]
+        if quiet:
+            check(not shown, "--quiet shows no log line on the terminal, got %r" % shown[:3])
+        else:
+            check(len(shown) == len(logs), "without --quiet every log line is on the terminal")
 
 
 def failing_scripts(binary, work):
@@ -101,7 +160,7 @@ def main():
     binary, work = sys.argv[1], sys.argv[2]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    for case in (bounded_run, bad_options, failing_scripts, autoplay):
+    for case in (bounded_run, start_checks, quiet_run, failing_scripts, autoplay):
         case(binary, work)
     print("host e2e: %s" % ("all passed" if not failures else "%d failed" % len(failures)))
     return 1 if failures else 0
