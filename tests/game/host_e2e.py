@@ -94,8 +94,11 @@ def start_checks(binary, work):
         (["--frames", "1"] + data, no_display, 3, "$DISPLAY is not set"),
         (["--frames", "1"] + data, stale_display, 3, "no display can be reached"),
     ]
+    # Under LeakSanitizer: the D-Bus buffer SDL's driver probe leaves is the system library's, not ours.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-system.supp")
     for args, env_change, code, message in cases:
         env = dict(os.environ)
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
         for k, v in env_change.items():
             if v is None:
                 env.pop(k, None)
