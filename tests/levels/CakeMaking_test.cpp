@@ -14,20 +14,16 @@
 #include "game/GameSceneFixture.hpp"
 #include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneCakeMaking.hpp"
+#include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/LevelUp.hpp"
 
 namespace {
 
+using gametest::framesFor;
+
 using Level = GamePlaySceneCakeMaking;
 
-int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 30 - 1e-6)); }
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-std::string join(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
-    return "[" + out + "]";
-}
 std::string secondsText(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", seconds);

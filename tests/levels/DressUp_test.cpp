@@ -16,7 +16,6 @@
 
 namespace {
 
-using freeplay::join;
 using freeplay::pictureOf;
 using Level = GamePlaySceneDressUp;
 

@@ -8,6 +8,7 @@
 
 #include "engine/storage/FileUtils.hpp"
 #include "game/GameSceneFixture.hpp"
+#include "levels/TraceText.hpp"
 #include "services/FreePlayLevel.hpp"
 
 namespace freeplay {
@@ -18,12 +19,6 @@ constexpr double kPanelInSeconds = 3.2;
 constexpr double kGridInSeconds = 0.6;
 // From an item's tap to its landing (0.7 s), and a frame more.
 constexpr double kLandingSeconds = 0.75;
-
-inline std::string join(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
-    return "[" + out + "]";
-}
 
 inline std::string pictureOf(const engine::Sprite* sprite) {
     return sprite && sprite->texture() ? sprite->texture()->name() : "(none)";

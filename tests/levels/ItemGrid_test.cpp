@@ -11,8 +11,6 @@
 
 namespace {
 
-using freeplay::join;
-
 struct Move {
     enum Kind { Category, Forward, Back, Slot, Wait } kind;
     double value = 0;  // the category, the slot, or seconds

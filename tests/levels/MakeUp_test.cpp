@@ -14,6 +14,7 @@
 #include "engine/storage/FileUtils.hpp"
 #include "levels/FreePlayFixture.hpp"
 #include "levels/GamePlaySceneMakeUp.hpp"
+#include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "services/ItemFlight.hpp"
 #include "shell/LevelRegistry.hpp"
@@ -21,11 +22,8 @@
 
 namespace {
 
-using freeplay::join;
 using freeplay::pictureOf;
 using Level = GamePlaySceneMakeUp;
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 // A sound as the trace has it, "<seconds from `from`> <file>", with the random families by name.
 std::string heard(const engine::TraceEvent& e, std::uint64_t from) {

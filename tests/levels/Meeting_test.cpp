@@ -14,27 +14,17 @@
 #include "game/GameSceneFixture.hpp"
 #include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
+#include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {
 
+using gametest::framesFor;
+
 using engine::Vec2;
 using Level = GamePlaySceneMeeting;
-
-int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 30 - 1e-6)); }
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string join(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
-    return "[" + out + "]";
-}
 
 // --- what the design says ---
 

@@ -17,24 +17,17 @@
 #include "engine/render/GlRenderer.hpp"
 #include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneParty.hpp"
+#include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/GamePlaySceneSnapShot.hpp"
 #include "shell/LevelUp.hpp"
 
 namespace {
 
+using gametest::framesFor;
+
 using engine::Vec2;
 using Level = GamePlaySceneParty;
-
-int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 30 - 1e-6)); }
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::string join(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
-    return "[" + out + "]";
-}
 
 // --- what the design says ---
 

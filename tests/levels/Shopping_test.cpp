@@ -13,6 +13,7 @@
 #include "engine/base/Trace.hpp"
 #include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneShopping.hpp"
+#include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/LevelRegistry.hpp"
 #include "shell/LevelUp.hpp"
@@ -23,8 +24,6 @@ namespace {
 using engine::Vec2;
 using gametest::framesFor;
 using Level = GamePlaySceneShopping;
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 // --- what the design says: the chain's key moments ---
 

@@ -8,22 +8,17 @@
 #include <vector>
 
 #include "SpaFixture.hpp"
+#include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {
 
+using gametest::framesFor;
+
 using engine::TraceEvent;
 using engine::Vec2;
-
-int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 30 - 1e-6)); }
-
-std::string join(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
-    return "[" + out + "]";
-}
 
 // A trace event as the table names it: "log <text>", "effect <file>", "anim <node below the scene
 // root> <name>", "effect_stop_all", "scene_ready".

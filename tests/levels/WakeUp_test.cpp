@@ -9,14 +9,15 @@
 
 #include "WakeUpFixture.hpp"
 #include "engine/base/Trace.hpp"
+#include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "shell/LevelUp.hpp"
 
 namespace {
 
-using engine::Vec2;
+using gametest::framesFor;
 
-int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 30 - 1e-6)); }
+using engine::Vec2;
 
 // Whether an effect's file is `file`, or starts with it when it ends in '*' ("sounds/success_*").
 bool sameFile(const std::string& played, const std::string& file) {
