@@ -9,7 +9,7 @@
 #include "bridge/BannerScale.hpp"
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
-#include "engine/storage/Settings.hpp"
+#include "services/SettingsKeys.hpp"
 
 namespace {
 
@@ -71,8 +71,8 @@ void handleBannerSizeReport(const json_t* bundleid) {
     int height = static_cast<int>(std::clamp<long long>(*reported, 0, kMaxBannerHeightPixels));
     if (height != *reported)
         engine::logf("bridge: reported banner height %lld out of range; stored as %d", *reported, height);
-    engine::Settings::instance().setInt("adData", height);
-    engine::Settings::instance().setBool("scaleY", true);
+    setting::adData.set(height);
+    setting::scaleY.set(true);
     computeBannerSceneScale(height);
     SendMessageWithParams("hideAd");
     engine::logf("breaked here");

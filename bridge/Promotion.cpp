@@ -15,7 +15,7 @@
 #include "engine/net/HttpClient.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/storage/FileUtils.hpp"
-#include "engine/storage/Settings.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/GameConfig.hpp"
 
 namespace {
@@ -164,19 +164,19 @@ Promotion* theInstance = nullptr;
 struct Promotion::PictureSlot {
     bool Promotion::*requested;
     std::string Promotion::*url;
-    const char* flagKey;
-    const char* pathKey;
+    setting::Key<bool> flag;
+    setting::Key<std::string> path;
     const char* fileName;
     const char* identifier;
 };
 
 const Promotion::PictureSlot& Promotion::slot(Picture which) {
     static const PictureSlot slots[] = {
-        {&Promotion::proRequested_, &Promotion::proUrl_, "downloadAdImageComplete", "adImagePath", "adImage.png",
-         "promotionLoader"},
-        {&Promotion::thumbRequested_, &Promotion::thumbUrl_, "downloadThumbImageComplete", "newImagePath",
+        {&Promotion::proRequested_, &Promotion::proUrl_, setting::downloadAdImageComplete, setting::adImagePath,
+         "adImage.png", "promotionLoader"},
+        {&Promotion::thumbRequested_, &Promotion::thumbUrl_, setting::downloadThumbImageComplete, setting::newImagePath,
          "newImage.png", "thumbLoader"},
-        {&Promotion::exitRequested_, &Promotion::exitUrl_, "downloadExitImageComplete", "exitImagePath",
+        {&Promotion::exitRequested_, &Promotion::exitUrl_, setting::downloadExitImageComplete, setting::exitImagePath,
          "exitImage.png", "exitLoader"},
     };
     return slots[static_cast<int>(which)];
@@ -216,13 +216,12 @@ std::string Promotion::serverUrl(const char* path) {
 }
 
 void Promotion::callForLinks() {
-    engine::Settings& s = engine::Settings::instance();
     // A file already parsed in this run is not fetched again: the exit popup calls this each time
     // a scene enters the stage.
-    if (!s.getBool("downloadExitImageComplete") && !exitListParsed_) {
+    if (!setting::downloadExitImageComplete.get() && !exitListParsed_) {
         sendGet(kExitListPath, &Promotion::onHttpRequestCompleted);
     }
-    if (!(s.getBool("downloadAdImageComplete") && s.getBool("laodingImages")) && !metadataParsed_) {
+    if (!(setting::downloadAdImageComplete.get() && setting::loadingImages.get()) && !metadataParsed_) {
         sendGet(kMetadataPath, &Promotion::onHttpRequestCompleted2);
     }
 }
@@ -249,27 +248,25 @@ void Promotion::sendGet(const char* path,
     client->send(std::move(request));
 }
 
-bool Promotion::acceptBody(const engine::HttpResponse* response, const char* settingsKey, const char* what) {
-    engine::Settings& s = engine::Settings::instance();
+bool Promotion::acceptBody(const engine::HttpResponse* response, setting::Key<std::string> key, const char* what) {
     if (!response || !response->error.empty() || response->status != 200) {
         engine::logf("promotion: no %s (status %ld%s%s)", what, response ? response->status : 0L,
                      response && !response->error.empty() ? ", " : "", response ? response->error.c_str() : "");
-        s.setBool("laodingImages", false);
+        setting::loadingImages.set(false);
         return false;
     }
-    s.setString(settingsKey, response->body);
-    if (s.getString(settingsKey) != response->body) {  // the store refuses text that is not UTF-8
+    key.set(response->body);
+    if (key.get() != response->body) {  // the store refuses text that is not UTF-8
         engine::logf("promotion: the %s could not be stored; ignored", what);
-        s.setBool("laodingImages", false);
+        setting::loadingImages.set(false);
         return false;
     }
     return true;
 }
 
 void Promotion::onHttpRequestCompleted2(engine::HttpClient*, const engine::HttpResponse* response) {
-    if (!acceptBody(response, "rulesMetaResponce", "metadata")) return;
-    engine::Settings& s = engine::Settings::instance();
-    metadata_ = parsePromotionMetadata(s.getString("rulesMetaResponce"));
+    if (!acceptBody(response, setting::rulesMetaResponse, "metadata")) return;
+    metadata_ = parsePromotionMetadata(setting::rulesMetaResponse.get());
     if (metadata_.fieldCount < kMetadataFields) {
         engine::logf("promotion: metadata has %zu of %zu fields; the missing ones count as empty", metadata_.fieldCount,
                      kMetadataFields);
@@ -289,28 +286,28 @@ void Promotion::onHttpRequestCompleted2(engine::HttpClient*, const engine::HttpR
 
 void Promotion::storeTiming(const PromotionMetadata& m) {
     struct Entry {
-        const char* key;
+        setting::Key<int> key;
         const std::optional<int>& value;
         int (*sane)(int);
     };
-    const Entry entries[] = {{"useCase", m.useCase, &PromotionTiming::useCase},
-                             {"load", m.load, &PromotionTiming::load},
-                             {"show", m.show, &PromotionTiming::show}};
-    engine::Settings& s = engine::Settings::instance();
+    const Entry entries[] = {{setting::useCase, m.useCase, &PromotionTiming::useCase},
+                             {setting::load, m.load, &PromotionTiming::load},
+                             {setting::show, m.show, &PromotionTiming::show}};
     for (const Entry& e : entries) {
         if (!e.value) {
-            engine::logf("promotion: \"%s\" missing or not a number; kept %d", e.key, s.getInt(e.key));
+            engine::logf("promotion: \"%s\" missing or not a number; kept %d", e.key.text(), e.key.get());
             continue;
         }
         int value = e.sane(*e.value);
-        if (value != *e.value) engine::logf("promotion: \"%s\" = %d is out of range; using %d", e.key, *e.value, value);
-        s.setInt(e.key, value);
+        if (value != *e.value)
+            engine::logf("promotion: \"%s\" = %d is out of range; using %d", e.key.text(), *e.value, value);
+        e.key.set(value);
     }
 }
 
 void Promotion::onHttpRequestCompleted(engine::HttpClient*, const engine::HttpResponse* response) {
-    if (!acceptBody(response, "rulesExitMetaResponce", "exit list")) return;
-    exitList_ = parsePromotionExitList(engine::Settings::instance().getString("rulesExitMetaResponce"));
+    if (!acceptBody(response, setting::rulesExitMetaResponse, "exit list")) return;
+    exitList_ = parsePromotionExitList(setting::rulesExitMetaResponse.get());
     exitUrl_ = exitList_.imageUrl;
     exitListParsed_ = true;
     downLoadImageExit();
@@ -330,16 +327,15 @@ void Promotion::requestPicture(Picture which, const std::string& url) {
         return;
     }
     this->*p.requested = true;
-    engine::Settings& s = engine::Settings::instance();
-    s.setBool(p.flagKey, false);
-    s.setString(p.pathKey, engine::FileUtils::instance().writablePath() + p.fileName);
+    p.flag.set(false);
+    p.path.set(engine::FileUtils::instance().writablePath() + p.fileName);
     downloadImageFromUrl({url}, {p.fileName}, p.identifier);
 }
 
 void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const std::vector<std::string>& fileNames,
                                      const std::string& identifier) {
     if (!downloader_) return;
-    engine::Settings::instance().setBool("laodingImages", true);
+    setting::loadingImages.set(true);
     downloader_->connectTimeoutSeconds = limits.connectTimeoutSeconds;
     downloader_->timeoutSeconds = limits.downloadTimeoutSeconds;
     downloader_->maxBytes = limits.maxPictureBytes;
@@ -388,7 +384,7 @@ void Promotion::successCallback(const std::string& url, const std::string& stora
         return;
     }
     validPictures_.insert(storagePath);
-    if (p) engine::Settings::instance().setBool(p->flagKey, true);
+    if (p) p->flag.set(true);
     downloadsFinishedCheck();
 }
 
@@ -401,26 +397,24 @@ void Promotion::errorCallback(const engine::DownloadTask& task, int errorCode, c
 void Promotion::noteFailure(const std::string& identifier, const std::string& url, const std::string& why) {
     ++failures_;
     engine::logf("promotion: picture %s from %s failed (%s)", identifier.c_str(), url.c_str(), why.c_str());
-    engine::Settings& s = engine::Settings::instance();
     if (failures_ == 1) {
-        s.setString("rulesExitMetaResponce", "NULL");
-        s.setBool("downloadExitImageComplete", false);
+        setting::rulesExitMetaResponse.set("NULL");
+        setting::downloadExitImageComplete.set(false);
     } else if (failures_ == 2) {
-        s.setString("rulesMetaResponce", "NULL");
-        s.setBool("downloadAdImageComplete", false);
+        setting::rulesMetaResponse.set("NULL");
+        setting::downloadAdImageComplete.set(false);
     }
     downloadsFinishedCheck();
 }
 
 void Promotion::downloadsFinishedCheck() {
-    if (downloader_ && downloader_->pendingCount() == 0) engine::Settings::instance().setBool("laodingImages", false);
+    if (downloader_ && downloader_->pendingCount() == 0) setting::loadingImages.set(false);
 }
 
 std::string Promotion::usablePicture(Picture which) const {
     const PictureSlot& p = slot(which);
-    engine::Settings& s = engine::Settings::instance();
-    std::string path = s.getString(p.pathKey);
-    if (!s.getBool(p.flagKey) || !validPictures_.count(path)) return {};
+    std::string path = p.path.get();
+    if (!p.flag.get() || !validPictures_.count(path)) return {};
     std::error_code ignored;
     return std::filesystem::is_regular_file(path, ignored) ? path : std::string{};
 }

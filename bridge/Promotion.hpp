@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "services/SettingsKeys.hpp"
+
 namespace engine {
 class Downloader;
 class HttpClient;
@@ -149,7 +151,7 @@ private:
     static const PictureSlot& slot(Picture which);
     void requestPicture(Picture which, const std::string& url);
     void sendGet(const char* path, void (Promotion::*handler)(engine::HttpClient*, const engine::HttpResponse*));
-    bool acceptBody(const engine::HttpResponse* response, const char* settingsKey, const char* what);
+    bool acceptBody(const engine::HttpResponse* response, setting::Key<std::string> key, const char* what);
     void storeTiming(const PromotionMetadata& m);
     bool validatePicture(const std::string& path);
     void noteFailure(const std::string& identifier, const std::string& url, const std::string& why);

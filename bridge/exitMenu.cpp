@@ -13,8 +13,8 @@
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/scene/Texture.hpp"
-#include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
+#include "services/SettingsKeys.hpp"
 
 // --- shared helpers ----------------------------------------------------------------------------
 
@@ -45,7 +45,7 @@ bool showDownloadedPicture(engine::Sprite* sprite, const std::string& path) {
 void restoreBannerAfterClose(loadBanner* popupLayer, loadBanner* scene, bool openedFromTitle) {
     SendMessageWithParams("showAd");
     if (scene && popupLayer) popupLayer->setSceneScale(scene);
-    if (openedFromTitle || engine::Settings::instance().getBool("isOnLoading")) {
+    if (openedFromTitle || setting::isOnLoading.get()) {
         SendMessageWithParams("hideAd");
         if (scene) scene->setScaleY(1.0f);
     }
@@ -186,12 +186,11 @@ bool exitMenu::initWith(engine::Menu* menu, loadAd* layer) {
     setName("exitPopup");
     layer_ = layer;
     menu_ = menu;
-    engine::Settings& s = engine::Settings::instance();
-    openedFromTitle_ = s.getBool("isOnMain");
+    openedFromTitle_ = setting::isOnMain.get();
     // The banner is not touched here: the popup is built hidden with the scene, whose own overlay and
     // banner request decide about it then. Opening hides it; closing puts it back.
     engine::logf("exit popup: built (title %d, ad overlay %d, exit picture %d)", openedFromTitle_ ? 1 : 0,
-                 s.getBool("isOnLoading") ? 1 : 0, s.getBool("downloadExitImageComplete") ? 1 : 0);
+                 setting::isOnLoading.get() ? 1 : 0, setting::downloadExitImageComplete.get() ? 1 : 0);
     Promotion::instance()->callForLinks();
     requestExitList();
     loadDefault();
@@ -244,7 +243,7 @@ void exitMenu::requestExitList() {
 void exitMenu::onHttpRequestCompleted(engine::HttpClient*, const engine::HttpResponse* response) {
     bool answered = response && response->error.empty() && response->status == 200;
     // The freshest list is this answer; the one the promotion stored stands in when it failed.
-    std::string body = answered ? response->body : engine::Settings::instance().getString("rulesExitMetaResponce");
+    std::string body = answered ? response->body : setting::rulesExitMetaResponse.get();
     if (!answered) engine::logf("exit popup: no exit list (status %ld)", response ? response->status : 0L);
     if (body.empty() || body == "NULL") return;
     if (state_ != State::Closed) {
@@ -255,8 +254,7 @@ void exitMenu::onHttpRequestCompleted(engine::HttpClient*, const engine::HttpRes
 }
 
 void exitMenu::usePromotionLayout(const std::string& body) {
-    engine::logf("exit popup: exit list arrived (picture %s)",
-                 engine::Settings::instance().getString("exitImagePath").c_str());
+    engine::logf("exit popup: exit list arrived (picture %s)", setting::exitImagePath.get().c_str());
     panel_.buildPromotion(this, 0, parsePromotionExitList(body));
 }
 

@@ -8,7 +8,7 @@
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/storage/Settings.hpp"
+#include "services/SettingsKeys.hpp"
 
 namespace {
 
@@ -20,11 +20,11 @@ const engine::Value& adParams() {
     return params;
 }
 
-int schemeSeconds(const char* key, int fallback) {
-    int value = engine::Settings::instance().getInt(key, fallback);
+int schemeSeconds(setting::Key<int> key, int fallback) {
+    int value = key.get(fallback);
     int kept = std::clamp(value, 0, kMaxSchemeSeconds);
     if (kept != value)
-        engine::logf("ad timing \"%s\" = %d is out of 0 … %d s; using %d", key, value, kMaxSchemeSeconds, kept);
+        engine::logf("ad timing \"%s\" = %d is out of 0 … %d s; using %d", key.text(), value, kMaxSchemeSeconds, kept);
     return kept;
 }
 
@@ -45,7 +45,7 @@ void loadAd::showImage() {
     engine::Size visible = engine::Director::instance().designSize();
     barPosition_ = {visible.width / 2, 0.5f * visible.height - 34 * visible.height / 100};
 
-    engine::Settings::instance().setBool("isOnLoading", true);
+    setting::isOnLoading.set(true);
     SendMessageWithParams("hideAd");
     layer->setScaleY(1.0f);
     addLoadingBar(overlay);
@@ -80,9 +80,9 @@ void loadAd::addLoadingBar(engine::Sprite* overlay) {
 
 // The timing scheme the promotion metadata chose ("useCase", "load", "show").
 void loadAd::startScheme() {
-    int useCase = engine::Settings::instance().getInt("useCase", 2);
-    int loadSeconds = schemeSeconds("load", 5);
-    int showSeconds = schemeSeconds("show", 1);
+    int useCase = setting::useCase.get(2);
+    int loadSeconds = schemeSeconds(setting::load, 5);
+    int showSeconds = schemeSeconds(setting::show, 1);
     if (useCase == 3) {
         scheduleQuickScheme();
         return;
@@ -136,7 +136,7 @@ void loadAd::scheduleQuickScheme() {
 }
 
 void loadAd::overlayDone(const char* logLine) {
-    engine::Settings::instance().setBool("isOnLoading", false);
+    setting::isOnLoading.set(false);
     SendMessageWithParams("showAd");
     setSceneScale(adLayer_.get());
     engine::logf("%s", logLine);
@@ -153,6 +153,6 @@ void loadAd::onCloseReturn(engine::Node*, void*) {
     engine::logf("i am called onCloseReturn");
     if (engine::ProgressBar* bar = adBar_.get()) bar->stopAllActions();
     setSceneScale(adLayer_.get());
-    engine::Settings::instance().setBool("isOnLoading", false);
+    setting::isOnLoading.set(false);
     removeOverlay();
 }

@@ -3,7 +3,7 @@
 
 #include "bridge/BannerScale.hpp"
 #include "bridge/NDKHelper.hpp"
-#include "engine/storage/Settings.hpp"
+#include "services/SettingsKeys.hpp"
 
 namespace {
 const engine::Value& bannerParams() {
@@ -14,7 +14,7 @@ const engine::Value& bannerParams() {
 
 void loadBanner::loadBannerAd(loadBanner* layer) {
     if (!layer) return;
-    if (!engine::Settings::instance().getBool("scaleY", false)) {
+    if (!setting::scaleY.get(false)) {
         bannerLayer_ = layer;
         setScale();
     } else {
@@ -33,9 +33,8 @@ void loadBanner::setScale() {
 
 void loadBanner::setSceneScale(loadBanner* layer) {
     if (!layer) return;
-    engine::Settings& settings = engine::Settings::instance();
-    if (!settings.getBool("scaleY", false)) {
-        if (settings.getBool("bannerAllowed", false)) {
+    if (!setting::scaleY.get(false)) {
+        if (setting::bannerAllowed.get(false)) {
             bannerLayer_ = layer;
             setScale();
         }
@@ -43,7 +42,7 @@ void loadBanner::setSceneScale(loadBanner* layer) {
     }
     SendMessageWithParams("showAd");
     // The height is the host's report: the scale is kept within sane limits there.
-    BannerSceneScale squash = computeBannerSceneScale(settings.getInt("adData", 0));
+    BannerSceneScale squash = computeBannerSceneScale(setting::adData.get(0));
     layer->setAnchor({0, 0});
     layer->setScaleY(squash.scale);
 }

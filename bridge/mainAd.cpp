@@ -12,8 +12,8 @@
 #include "engine/net/HttpClient.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/GameConfig.hpp"
 
 namespace {
@@ -40,12 +40,11 @@ bool mainAd::initWith(engine::Menu* menu, loadAd* layer) {
     haveMetadata_ = false;
     loadDefault2();
 
-    engine::Settings& s = engine::Settings::instance();
     engine::logf("title popup: built (pictures ad %d thumb %d exit %d; metadata %s; exit list %s)",
-                 s.getBool("downloadAdImageComplete") ? 1 : 0, s.getBool("downloadThumbImageComplete") ? 1 : 0,
-                 s.getBool("downloadExitImageComplete") ? 1 : 0,
-                 s.getString("rulesMetaResponce", "NULL") == "NULL" ? "none" : "stored",
-                 s.getString("rulesExitMetaResponce", "NULL") == "NULL" ? "none" : "stored");
+                 setting::downloadAdImageComplete.get() ? 1 : 0, setting::downloadThumbImageComplete.get() ? 1 : 0,
+                 setting::downloadExitImageComplete.get() ? 1 : 0,
+                 setting::rulesMetaResponse.get("NULL") == "NULL" ? "none" : "stored",
+                 setting::rulesExitMetaResponse.get("NULL") == "NULL" ? "none" : "stored");
     Promotion* promotion = Promotion::instance();
     if (promotion->metadataParsed()) applyMetadata(promotion->metadata());
     sendGet(Promotion::kMetadataPath, &mainAd::onHttpRequestCompleted2);
@@ -113,11 +112,10 @@ void mainAd::sendGet(const char* path, void (mainAd::*handler)(engine::HttpClien
 }
 
 void mainAd::onHttpRequestCompleted2(engine::HttpClient*, const engine::HttpResponse* response) {
-    engine::Settings& s = engine::Settings::instance();
     engine::logf("title popup: metadata %s (useCase %d, load %d, show %d; pictures %s, %s)",
-                 response && response->status == 200 ? "arrived" : "failed", s.getInt("useCase", 2),
-                 s.getInt("load", 5), s.getInt("show", 1), s.getString("newImagePath").c_str(),
-                 s.getString("adImagePath").c_str());
+                 response && response->status == 200 ? "arrived" : "failed", setting::useCase.get(2),
+                 setting::load.get(5), setting::show.get(1), setting::newImagePath.get().c_str(),
+                 setting::adImagePath.get().c_str());
     if (!response || !response->error.empty() || response->status != 200) return;
     if (!haveMetadata_) applyMetadata(parsePromotionMetadata(response->body));
     refreshPictures();
@@ -126,10 +124,9 @@ void mainAd::onHttpRequestCompleted2(engine::HttpClient*, const engine::HttpResp
 
 void mainAd::onHttpRequestCompleted(engine::HttpClient*, const engine::HttpResponse* response) {
     bool answered = response && response->error.empty() && response->status == 200;
-    std::string body = answered ? response->body : engine::Settings::instance().getString("rulesExitMetaResponce");
+    std::string body = answered ? response->body : setting::rulesExitMetaResponse.get();
     if (body.empty() || body == "NULL") return;
-    engine::logf("title popup: exit list arrived (picture %s)",
-                 engine::Settings::instance().getString("exitImagePath").c_str());
+    engine::logf("title popup: exit list arrived (picture %s)", setting::exitImagePath.get().c_str());
     if (panel_ == Panel::Exit) {
         pendingExitList_ = body;
         return;
@@ -170,7 +167,7 @@ void mainAd::refreshPictures() {
 
 void mainAd::maybeShowPromotion() {
     if (!delayOver_ || panel_ != Panel::None || !haveMetadata_ || !metadata_.switch1) return;
-    if (!engine::Settings::instance().getBool("isOnMain")) return;  // the title is being left
+    if (!setting::isOnMain.get()) return;  // the title is being left
     if (!Promotion::instance()->claimTitlePanel()) return;
     showPromotion();
 }
@@ -215,7 +212,7 @@ void mainAd::openPanel(Panel panel) {
     if (panel_ != Panel::None) return;
     panel_ = panel;
     closing_ = false;
-    engine::Settings::instance().setBool("isAdShowing", true);
+    setting::isAdShowing.set(true);
     if (engine::Menu* menu = menu_.get()) menu->setEnabled(false);
     if (panel != Panel::Exit) {
         if (engine::Node* shade = node("shade")) shade->setVisible(true);
@@ -256,7 +253,7 @@ void mainAd::finishClose() {
     exitPanel_.hide();
     panel_ = Panel::None;
     closing_ = false;
-    engine::Settings::instance().setBool("isAdShowing", false);
+    setting::isAdShowing.set(false);
     if (!pendingExitList_.empty()) {
         std::string body = std::move(pendingExitList_);
         pendingExitList_.clear();

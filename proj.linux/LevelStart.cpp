@@ -5,7 +5,7 @@
 
 #include "engine/audio/AudioEngine.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/storage/Settings.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/LevelRegistry.hpp"
 
 namespace host {
@@ -22,7 +22,7 @@ bool startLevel(int level, std::string* problem) {
     engine::Director& director = engine::Director::instance();
     director.eventDispatcher().removeAllListeners();
     engine::AudioEngine::instance().stopAllEffects();
-    engine::Settings::instance().setInt("cLevel", level - 1);
+    setting::cLevel.set(level - 1);
     engine::Scene* scene = entry->create();
     if (!scene) {
         if (problem) *problem = "level " + std::to_string(level) + " (" + entry->className + ") could not be built";

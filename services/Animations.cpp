@@ -13,8 +13,8 @@
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/scene/Texture.hpp"
-#include "engine/storage/Settings.hpp"
 #include "services/PixelCollision.hpp"
+#include "services/SettingsKeys.hpp"
 
 namespace {
 
@@ -39,11 +39,11 @@ Animations::Animations() {
 
 // --- touch gate ---
 
-void Animations::enableSceneTouch() { engine::Settings::instance().setBool("touchState", true); }
+void Animations::enableSceneTouch() { setting::touchState.set(true); }
 
-void Animations::disableSceneTouch() { engine::Settings::instance().setBool("touchState", false); }
+void Animations::disableSceneTouch() { setting::touchState.set(false); }
 
-bool Animations::isSceneTouchEnable() { return engine::Settings::instance().getBool("touchState", true); }
+bool Animations::isSceneTouchEnable() { return setting::touchState.get(true); }
 
 // --- scene change ---
 

@@ -1,8 +1,8 @@
 // LevelScene, the touch head every level runs before its own logic (gate, tap burst and finger
 // trail, home, next, capture), and leaving by home and next.
 #include "engine/scene/Director.hpp"
-#include "engine/storage/Settings.hpp"
 #include "services/LevelScene.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/Navigation.hpp"
 
 // --- touches ---------------------------------------------------------------------------------
@@ -73,6 +73,6 @@ void LevelScene::goHome() {
 void LevelScene::goNext() {
     leaveScene();
     if (layout_->nextRestartsMusic) playbackGroundMusic(kMusic);
-    engine::Settings::instance().setInt("cLevel", layout_->nextStores);
+    setting::cLevel.set(layout_->nextStores);
     runScene(layout_->nextLevel == 0 ? createMapScene() : createLevelScene(layout_->nextLevel));
 }

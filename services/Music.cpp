@@ -3,14 +3,15 @@
 
 #include "engine/actions/Actions.hpp"
 #include "engine/audio/AudioEngine.hpp"
+#include "services/SettingsKeys.hpp"
 
 namespace {
 engine::AudioEngine& audio() { return engine::AudioEngine::instance(); }
 }  // namespace
 
-Music::Music() : settings_(engine::Settings::instance()) {
-    musicOn_ = settings_.getBool("soundState", false);
-    effectsOn_ = settings_.getBool("effectState", false);
+Music::Music() {
+    musicOn_ = setting::soundState.get(false);
+    effectsOn_ = setting::effectState.get(false);
     audio().setBackgroundMusicVolume(musicOn_ ? 1.0f : 0.0f);
 }
 
@@ -78,14 +79,14 @@ void Music::toggleSound() {
     engine::ParticleSystem* particles = soundParticles_.get();
     const char* picture = nullptr;
     if (musicOn_) {
-        settings_.setBool("soundState", false);
+        setting::soundState.set(false);
         musicOn_ = false;
         audio().setBackgroundMusicVolume(0.0f);
         picture = kSoundOffPicture;
         if (particles) particles->stopSystem();
     } else {
         if (particles) particles->resetSystem();
-        settings_.setBool("soundState", true);
+        setting::soundState.set(true);
         musicOn_ = true;
         audio().setBackgroundMusicVolume(1.0f);
         picture = kSoundOnPicture;

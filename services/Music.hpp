@@ -14,7 +14,6 @@
 #include "engine/base/Ref.hpp"
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/scene/Menu.hpp"
-#include "engine/storage/Settings.hpp"
 
 class Music {
 public:
@@ -58,6 +57,5 @@ private:
     bool effectsOn_ = false;  // kept as the store says; no operation consults it
     engine::WeakRef<engine::MenuItemImage> soundItem_;
     engine::WeakRef<engine::Menu> soundMenu_;
-    engine::Settings& settings_;
     engine::WeakRef<engine::ParticleSystem> soundParticles_;
 };

@@ -3,8 +3,8 @@
 
 #include "engine/scene/Director.hpp"
 #include "engine/storage/FileUtils.hpp"
-#include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/Policy.hpp"
 
 namespace {
@@ -35,7 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::setSceneFileResolver([](const std::string& name) { return engine::FileUtils::instance().fullPath(name); });
 
     engine::Scene* first = Policy::createScene();  // writes the launch settings
-    engine::Settings::instance().setBool("isAdLoaded", false);
+    setting::isAdLoaded.set(false);
     director.runWithScene(first);
     return true;
 }

@@ -6,7 +6,7 @@
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/storage/Settings.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/Navigation.hpp"
 
 bool GamePlaySceneSelection::buildLevel() {
@@ -40,7 +40,7 @@ void GamePlaySceneSelection::startLevel() {
 
 void GamePlaySceneSelection::onHutsReady() {
     hutsReady_ = true;
-    int c = engine::Settings::instance().getInt("cLevel", 0);
+    int c = setting::cLevel.get(0);
     if (c < 0 || c >= kHuts) {
         engine::logf("GamePlaySceneSelection: stored level %d is not a hut; pointing at hut 0", c);
         c = 0;
@@ -66,6 +66,6 @@ void GamePlaySceneSelection::startHut(int i) {
     selected_ = i;
     engine::logf("selected  = %d", i);
     leaveScene();
-    engine::Settings::instance().setInt("cLevel", i);
+    setting::cLevel.set(i);
     runScene(createLevelScene(i + 1));
 }

@@ -7,8 +7,8 @@
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
-#include "engine/storage/Settings.hpp"
 #include "services/SceneCreate.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/Navigation.hpp"
 
 engine::Scene* GamePlaySceneSnapShot::createScene() { return createSceneWithLayer<GamePlaySceneSnapShot>(kClassName); }
@@ -81,7 +81,7 @@ void GamePlaySceneSnapShot::eventHandler(engine::Node* sender) {
         stopAllActions();
         stopAllEffect();
         playEffect("sounds/selection.mp3");
-        engine::Settings::instance().setInt("cLevel", 9);
+        setting::cLevel.set(9);
         runScene(createLevelScene(10));
     }
 }

@@ -7,8 +7,8 @@
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {
@@ -16,8 +16,6 @@ namespace {
 constexpr double kAfterIntro = 0.3;
 constexpr double kCongratulationToActive = 2.0;
 constexpr double kHeartsAfter = 0.66;
-
-engine::Settings& settings() { return engine::Settings::instance(); }
 
 }  // namespace
 
@@ -144,9 +142,9 @@ bool LevelUp::onTouchBegan(const engine::Touch& touch) {
 
 void LevelUp::goHome() {
     if (levelNumber_ == kLastLevel) {
-        settings().setInt("cLevel", 0);
+        setting::cLevel.set(0);
     } else {
-        settings().setInt("cLevel", levelNumber_);
+        setting::cLevel.set(levelNumber_);
         if (levelNumber_ == kOwnMusicLevel) playbackGroundMusic("bg.mp3");
     }
     runScene(createMapScene());
@@ -155,11 +153,11 @@ void LevelUp::goHome() {
 void LevelUp::runSceneNumber(unsigned level) {
     if (level < 1 || level > kLastLevel) {
         engine::logf("LevelUp: there is no level %u after the day's last one; back to the level map", level);
-        settings().setInt("cLevel", 0);
+        setting::cLevel.set(0);
         runScene(createMapScene());
         return;
     }
-    settings().setInt("cLevel", level == kLastLevel ? 0 : static_cast<int>(level));
+    setting::cLevel.set(level == kLastLevel ? 0 : static_cast<int>(level));
     if (level == 6) playbackGroundMusic("bg.mp3");
     runScene(createLevelScene(static_cast<int>(level)));
 }

@@ -9,9 +9,9 @@
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Texture.hpp"
-#include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "services/SceneCreate.hpp"
+#include "services/SettingsKeys.hpp"
 
 #include "shell/GamePlaySceneSelection.hpp"
 
@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kPictureFile = "mainMenu.csb";
 constexpr const char* kSelectionSound = "sounds/selection.mp3";
 
-engine::Settings& settings() { return engine::Settings::instance(); }
 }  // namespace
 
 engine::Scene* MainMenu::createScene() { return createSceneWithLayer<MainMenu>("MainMenu"); }
@@ -29,8 +28,8 @@ MainMenu* MainMenu::create() { return createSceneLayer<MainMenu>(); }
 bool MainMenu::init() {
     if (!loadAd::init()) return false;
     engine::TextureCache::instance().removeAll();
-    settings().setBool("bannerAllowed", true);
-    settings().setInt("cLevel", 0);
+    setting::bannerAllowed.set(true);
+    setting::cLevel.set(0);
 
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
     events.setAccelerometerEnabled(true);
@@ -112,11 +111,11 @@ void MainMenu::onEnter() {
     blackBand_->setPosition(0, 640);
     addChild(blackBand_.get(), 20);
 
-    settings().setBool("bannerAllowed", true);
+    setting::bannerAllowed.set(true);
     if (promoPopup_) promoPopup_->removeFromParent();
     promoPopup_ = mainAd::createmainAd(nullptr, this);
-    settings().setBool("isAdShowing", false);
-    settings().setBool("isOnMain", true);
+    setting::isAdShowing.set(false);
+    setting::isOnMain.set(true);
     SendMessageWithParams("hideAd");  // no banner on the title
     setScaleY(1.0f);
     if (promoPopup_) addChild(promoPopup_.get(), mainAd::kLocalZ);
@@ -138,7 +137,7 @@ void MainMenu::onEnterTransitionDidFinish() {
 }
 
 bool MainMenu::onTouchBegan(const engine::Touch& touch) {
-    menuBusy_ = settings().getBool("isAdShowing", false);
+    menuBusy_ = setting::isAdShowing.get(false);
     if (!isSceneTouchEnable() || menuBusy_) return false;
     engine::Vec2 p = toNodeSpace(touch.location);
     if (moreFunButton_ && moreFunButton_->boundingBox().containsPoint(p)) openMoreFun();
@@ -167,12 +166,12 @@ void MainMenu::startPlay() {
     menuBusy_ = true;
     playTimeline_->play("outGoing", false);
     if (playSparkle_) playSparkle_->resetSystem();
-    settings().setBool("firstLoad", false);
+    setting::firstLoad.set(false);
     engine::Director::instance().eventDispatcher().removeAllListeners();
     stopAllActions();
     stopAllEffect();
     loadBannerAd(this);  // the banner is requested for the map
-    settings().setBool("isOnMain", false);
+    setting::isOnMain.set(false);
     SendMessageWithParams("showAd");
     playEffect(kSelectionSound);
     goToMap();

@@ -3,8 +3,8 @@
 
 #include "engine/actions/Actions.hpp"
 #include "engine/scene/Texture.hpp"
-#include "engine/storage/Settings.hpp"
 #include "services/SceneCreate.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/Splash.hpp"
 
 engine::Scene* Policy::createScene() { return createSceneWithLayer<Policy>("Policy"); }
@@ -15,17 +15,16 @@ bool Policy::init() {
     if (!loadAd::init()) return false;
     engine::TextureCache::instance().removeAll();
     // A sound choice of an earlier run is not kept: every launch starts with music on.
-    engine::Settings& settings = engine::Settings::instance();
-    settings.setBool("scaleY", false);
-    settings.setInt("adData", 0);
-    settings.setBool("soundState", true);
-    settings.setBool("effectState", true);
-    settings.setBool("firstStart", true);
-    settings.setBool("touchState", true);
-    settings.setBool("bannerAllowed", false);
-    settings.setInt("useCase", 2);
-    settings.setInt("load", 5);
-    settings.setInt("show", 1);
+    setting::scaleY.set(false);
+    setting::adData.set(0);
+    setting::soundState.set(true);
+    setting::effectState.set(true);
+    setting::firstStart.set(true);
+    setting::touchState.set(true);
+    setting::bannerAllowed.set(false);
+    setting::useCase.set(2);
+    setting::load.set(5);
+    setting::show.set(1);
     return true;
 }
 

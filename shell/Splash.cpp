@@ -6,9 +6,9 @@
 #include "engine/net/HttpClient.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Texture.hpp"
-#include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "services/SceneCreate.hpp"
+#include "services/SettingsKeys.hpp"
 #include "shell/MainMenu.hpp"
 
 #include "bridge/Promotion.hpp"
@@ -22,16 +22,15 @@ bool Splash::init() {
     engine::TextureCache::instance().removeAll();
 
     // "NULL" stands for nothing cached.
-    engine::Settings& settings = engine::Settings::instance();
-    settings.setString("rulesMetaResponce", "NULL");
-    settings.setString("rulesExitMetaResponce", "NULL");
-    settings.setString("exitImagePath", "NULL");
-    settings.setString("adImagePath", "NULL");
-    settings.setString("newImagePath", "NULL");
-    settings.setBool("laodingImages", true);
-    settings.setBool("downloadAdImageComplete", false);
-    settings.setBool("downloadExitImageComplete", false);
-    settings.setBool("downloadThumbImageComplete", false);
+    setting::rulesMetaResponse.set("NULL");
+    setting::rulesExitMetaResponse.set("NULL");
+    setting::exitImagePath.set("NULL");
+    setting::adImagePath.set("NULL");
+    setting::newImagePath.set("NULL");
+    setting::loadingImages.set(true);
+    setting::downloadAdImageComplete.set(false);
+    setting::downloadExitImageComplete.set(false);
+    setting::downloadThumbImageComplete.set(false);
 
     podiumParticles_ = engine::ParticleSystem::create("particles/onPodium.plist");
     podiumParticles_->setPosition(480, 270);
