@@ -219,37 +219,45 @@ void Promotion::callForLinks() {
     // A file already parsed in this run is not fetched again: the exit popup calls this each time
     // a scene enters the stage.
     if (!setting::downloadExitImageComplete.get() && !exitListParsed_) {
-        sendGet(kExitListPath, &Promotion::onHttpRequestCompleted);
+        fetch(kExitListPath, &Promotion::onHttpRequestCompleted);
     }
     if (!(setting::downloadAdImageComplete.get() && setting::loadingImages.get()) && !metadataParsed_) {
-        sendGet(kMetadataPath, &Promotion::onHttpRequestCompleted2);
+        fetch(kMetadataPath, &Promotion::onHttpRequestCompleted2);
     }
 }
 
-void Promotion::sendGet(const char* path,
-                        void (Promotion::*handler)(engine::HttpClient*, const engine::HttpResponse*)) {
+bool isResponseOk(const engine::HttpResponse* response) {
+    return response && response->error.empty() && response->status == 200;
+}
+
+bool Promotion::sendGet(const char* path, std::function<void(const engine::HttpResponse&)> onComplete) const {
     std::string url = serverUrl(path);
-    if (url.empty()) {
-        engine::logf("promotion: server base \"%s\" is not an http(s) address; nothing fetched",
-                     promotionBaseUrl().c_str());
-        return;
-    }
-    engine::HttpClient* client = engine::HttpClient::shared();
+    if (url.empty()) return false;
     engine::HttpRequest request;
     request.url = std::move(url);
     request.tag = kRequestTag;
     request.connectTimeoutSeconds = limits.connectTimeoutSeconds;
     request.timeoutSeconds = limits.requestTimeoutSeconds;
     request.maxBodyBytes = limits.maxBodyBytes;
+    request.onComplete = std::move(onComplete);
+    engine::HttpClient::shared()->send(std::move(request));
+    return true;
+}
+
+void Promotion::fetch(const char* path, void (Promotion::*handler)(engine::HttpClient*, const engine::HttpResponse*)) {
     std::weak_ptr<int> alive = life_;
-    request.onComplete = [this, alive, client, handler](const engine::HttpResponse& response) {
-        if (alive.lock()) (this->*handler)(client, &response);
-    };
-    client->send(std::move(request));
+    // The client that delivers an answer is the shared one (a completion never outlives it).
+    bool sent = sendGet(path, [this, alive, handler](const engine::HttpResponse& response) {
+        if (alive.lock()) (this->*handler)(engine::HttpClient::shared(), &response);
+    });
+    if (!sent) {
+        engine::logf("promotion: server base \"%s\" is not an http(s) address; nothing fetched",
+                     promotionBaseUrl().c_str());
+    }
 }
 
 bool Promotion::acceptBody(const engine::HttpResponse* response, setting::Key<std::string> key, const char* what) {
-    if (!response || !response->error.empty() || response->status != 200) {
+    if (!isResponseOk(response)) {
         engine::logf("promotion: no %s (status %ld%s%s)", what, response ? response->status : 0L,
                      response && !response->error.empty() ? ", " : "", response ? response->error.c_str() : "");
         setting::loadingImages.set(false);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -78,6 +79,10 @@ struct PromotionTiming {
     static int show(int v) { return v >= 0 && v <= kMaxShowSeconds ? v : kDefaultShow; }
 };
 
+// The one rule for an answer from the promotion server: a complete transfer (no error) with status
+// 200. A failed transfer is never OK, whatever status it reported before it failed; null is not OK.
+bool isResponseOk(const engine::HttpResponse* response);
+
 // An absolute http(s) URL without spaces or control characters, at most 2,048 bytes; plain http
 // only when the promotion server's base address is plain http.
 bool isAcceptablePictureUrl(std::string_view url);
@@ -109,6 +114,11 @@ public:
 
     // Sends the GET requests that are still useful (see docs/promotion.md).
     void callForLinks();
+    // The one way the game asks the promotion server for a file: a GET of serverUrl(path) tagged
+    // kRequestTag, with the time-outs and body limit of `limits`; `onComplete` gets the answer on
+    // the main thread. False, and nothing sent, when the server base is not an http(s) address.
+    // The popups send their own requests through it too.
+    bool sendGet(const char* path, std::function<void(const engine::HttpResponse&)> onComplete) const;
     // Exit list and metadata responses; a null response counts as a failure.
     void onHttpRequestCompleted(engine::HttpClient* client, const engine::HttpResponse* response);
     void onHttpRequestCompleted2(engine::HttpClient* client, const engine::HttpResponse* response);
@@ -150,7 +160,7 @@ private:
     struct PictureSlot;
     static const PictureSlot& slot(Picture which);
     void requestPicture(Picture which, const std::string& url);
-    void sendGet(const char* path, void (Promotion::*handler)(engine::HttpClient*, const engine::HttpResponse*));
+    void fetch(const char* path, void (Promotion::*handler)(engine::HttpClient*, const engine::HttpResponse*));
     bool acceptBody(const engine::HttpResponse* response, setting::Key<std::string> key, const char* what);
     void storeTiming(const PromotionMetadata& m);
     bool validatePicture(const std::string& path);

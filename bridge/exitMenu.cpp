@@ -182,10 +182,7 @@ exitMenu* exitMenu::createExitMenu(engine::Menu* menu, loadAd* layer) { return c
 exitMenu* exitMenu::create(engine::Menu* menu, loadAd* layer) { return createSceneLayerWith<exitMenu>(menu, layer); }
 
 bool exitMenu::initWith(engine::Menu* menu, loadAd* layer) {
-    if (!loadAd::init()) return false;
-    setName("exitPopup");
-    layer_ = layer;
-    menu_ = menu;
+    if (!initPopup("exitPopup", menu, layer)) return false;
     openedFromTitle_ = setting::isOnMain.get();
     // The banner is not touched here: the popup is built hidden with the scene, whose own overlay and
     // banner request decide about it then. Opening hides it; closing puts it back.
@@ -194,54 +191,24 @@ bool exitMenu::initWith(engine::Menu* menu, loadAd* layer) {
     Promotion::instance()->callForLinks();
     requestExitList();
     loadDefault();
-
-    touchListener_ = engine::TouchListener::create();
-    touchListener_->swallowTouches = true;
-    touchListener_->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-    keyListener_ = engine::KeyboardListener::create();
-    keyListener_->onKeyReleased = [this](engine::KeyCode key) {
-        if (key == engine::KeyCode::Back) onBackKey();
-    };
     // The downloaded exit picture may arrive after the promotion layout.
     runAction(engine::repeatForever(
         engine::sequence({engine::delay(0.5), engine::callFunc([this] { panel_.refreshPicture(); })})));
     return true;
 }
 
-void exitMenu::onEnter() {
-    loadAd::onEnter();
-    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
-    events.addTouchListener(touchListener_.get(), this);
-    events.addKeyboardListener(keyListener_.get(), this);
-}
-
-void exitMenu::onExit() {
-    engine::Director::instance().eventDispatcher().removeListenersOf(this);
-    loadAd::onExit();
-}
-
 void exitMenu::loadDefault() { panel_.buildDefault(this, 0); }
 
 void exitMenu::requestExitList() {
-    std::string url = Promotion::serverUrl(Promotion::kExitListPath);
-    if (url.empty()) return;
-    const Promotion::Limits& limits = Promotion::instance()->limits;
-    engine::HttpRequest request;
-    request.url = url;
-    request.tag = Promotion::kRequestTag;
-    request.connectTimeoutSeconds = limits.connectTimeoutSeconds;
-    request.timeoutSeconds = limits.requestTimeoutSeconds;
-    request.maxBodyBytes = limits.maxBodyBytes;
-    engine::HttpClient* client = engine::HttpClient::shared();
     engine::WeakRef<exitMenu> self(this);
-    request.onComplete = [self, client](const engine::HttpResponse& response) {
-        if (exitMenu* popupLayer = self.get()) popupLayer->onHttpRequestCompleted(client, &response);
-    };
-    client->send(std::move(request));
+    Promotion::instance()->sendGet(Promotion::kExitListPath, [self](const engine::HttpResponse& response) {
+        if (exitMenu* popupLayer = self.get())
+            popupLayer->onHttpRequestCompleted(engine::HttpClient::shared(), &response);
+    });
 }
 
 void exitMenu::onHttpRequestCompleted(engine::HttpClient*, const engine::HttpResponse* response) {
-    bool answered = response && response->error.empty() && response->status == 200;
+    bool answered = isResponseOk(response);
     // The freshest list is this answer; the one the promotion stored stands in when it failed.
     std::string body = answered ? response->body : setting::rulesExitMetaResponse.get();
     if (!answered) engine::logf("exit popup: no exit list (status %ld)", response ? response->status : 0L);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "bridge/PopupLayer.hpp"
 #include "bridge/Promotion.hpp"
 #include "bridge/loadAd.hpp"
 #include "engine/base/Ref.hpp"
@@ -92,7 +93,7 @@ private:
 
 // --- the exit popup --------------------------------------------------------------------------
 
-class exitMenu : public loadAd {
+class exitMenu : public PopupLayer {
 public:
     static constexpr int kLocalZ = 30;
     static constexpr float kGlobalZ = 10;
@@ -108,9 +109,6 @@ public:
     static exitMenu* createExitMenu(engine::Menu* menu, loadAd* layer);
     static exitMenu* create(engine::Menu* menu, loadAd* layer);
 
-    void onEnter() override;
-    void onExit() override;
-
     void loadDefault();
     // The answer to the popup's own request for the exit list.
     void onHttpRequestCompleted(engine::HttpClient* client, const engine::HttpResponse* response);
@@ -121,8 +119,8 @@ public:
     bool isOpen() const { return state_ == State::Open; }
     ExitPanel& panel() { return panel_; }
 
-    bool onTouchBegan(const engine::Touch& touch);
-    void onBackKey();
+    bool onTouchBegan(const engine::Touch& touch) override;
+    void onBackKey() override;
 
 private:
     template <class Layer, class... Args>
@@ -132,10 +130,6 @@ private:
     void usePromotionLayout(const std::string& body);
     void finishClose();
 
-    engine::WeakRef<loadAd> layer_;
-    engine::WeakRef<engine::Menu> menu_;
-    engine::RefPtr<engine::TouchListener> touchListener_;
-    engine::RefPtr<engine::KeyboardListener> keyListener_;
     ExitPanel panel_;
     State state_ = State::Closed;
     bool openedFromTitle_ = false;  // "isOnMain" when it was built

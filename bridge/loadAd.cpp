@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bridge/NDKHelper.hpp"
+#include "bridge/Promotion.hpp"
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Director.hpp"
@@ -80,9 +81,9 @@ void loadAd::addLoadingBar(engine::Sprite* overlay) {
 
 // The timing scheme the promotion metadata chose ("useCase", "load", "show").
 void loadAd::startScheme() {
-    int useCase = setting::useCase.get(2);
-    int loadSeconds = schemeSeconds(setting::load, 5);
-    int showSeconds = schemeSeconds(setting::show, 1);
+    int useCase = setting::useCase.get(PromotionTiming::kDefaultUseCase);
+    int loadSeconds = schemeSeconds(setting::load, PromotionTiming::kDefaultLoad);
+    int showSeconds = schemeSeconds(setting::show, PromotionTiming::kDefaultShow);
     if (useCase == 3) {
         scheduleQuickScheme();
         return;

@@ -28,10 +28,7 @@ mainAd* mainAd::createmainAd(engine::Menu* menu, loadAd* layer) { return create(
 mainAd* mainAd::create(engine::Menu* menu, loadAd* layer) { return createSceneLayerWith<mainAd>(menu, layer); }
 
 bool mainAd::initWith(engine::Menu* menu, loadAd* layer) {
-    if (!loadAd::init()) return false;
-    setName("promoPopup");
-    layer_ = layer;
-    menu_ = menu;
+    if (!initPopup("promoPopup", menu, layer)) return false;
     root_ = engine::loadSceneFile(kSceneFile);
     timeline_ = engine::Timeline::load(kSceneFile);
     addChild(root_.get(), 0);
@@ -50,7 +47,6 @@ bool mainAd::initWith(engine::Menu* menu, loadAd* layer) {
     sendGet(Promotion::kMetadataPath, &mainAd::onHttpRequestCompleted2);
     sendGet(Promotion::kExitListPath, &mainAd::onHttpRequestCompleted);
     refreshPictures();
-    makeListeners();
     runAction(engine::sequence({engine::delay(kPromotionDelaySeconds), engine::callFunc([this] {
                                     delayOver_ = true;
                                     maybeShowPromotion();
@@ -59,28 +55,6 @@ bool mainAd::initWith(engine::Menu* menu, loadAd* layer) {
     runAction(
         engine::repeatForever(engine::sequence({engine::delay(0.5), engine::callFunc([this] { refreshPictures(); })})));
     return true;
-}
-
-void mainAd::makeListeners() {
-    touchListener_ = engine::TouchListener::create();
-    touchListener_->swallowTouches = true;
-    touchListener_->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-    keyListener_ = engine::KeyboardListener::create();
-    keyListener_->onKeyReleased = [this](engine::KeyCode key) {
-        if (key == engine::KeyCode::Back) onBackKey();
-    };
-}
-
-void mainAd::onEnter() {
-    loadAd::onEnter();
-    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
-    events.addTouchListener(touchListener_.get(), this);
-    events.addKeyboardListener(keyListener_.get(), this);
-}
-
-void mainAd::onExit() {
-    engine::Director::instance().eventDispatcher().removeListenersOf(this);
-    loadAd::onExit();
 }
 
 void mainAd::loadDefault2() { exitPanel_.buildDefault(this, kExitPanelZ); }
@@ -94,36 +68,26 @@ engine::Node* mainAd::node(const char* path) const {
 // --- fetching ------------------------------------------------------------------------------------
 
 void mainAd::sendGet(const char* path, void (mainAd::*handler)(engine::HttpClient*, const engine::HttpResponse*)) {
-    std::string url = Promotion::serverUrl(path);
-    if (url.empty()) return;
-    const Promotion::Limits& limits = Promotion::instance()->limits;
-    engine::HttpRequest request;
-    request.url = url;
-    request.tag = Promotion::kRequestTag;
-    request.connectTimeoutSeconds = limits.connectTimeoutSeconds;
-    request.timeoutSeconds = limits.requestTimeoutSeconds;
-    request.maxBodyBytes = limits.maxBodyBytes;
-    engine::HttpClient* client = engine::HttpClient::shared();
     engine::WeakRef<mainAd> self(this);
-    request.onComplete = [self, client, handler](const engine::HttpResponse& response) {
-        if (mainAd* popupLayer = self.get()) (popupLayer->*handler)(client, &response);
-    };
-    client->send(std::move(request));
+    Promotion::instance()->sendGet(path, [self, handler](const engine::HttpResponse& response) {
+        if (mainAd* popupLayer = self.get()) (popupLayer->*handler)(engine::HttpClient::shared(), &response);
+    });
 }
 
 void mainAd::onHttpRequestCompleted2(engine::HttpClient*, const engine::HttpResponse* response) {
+    bool answered = isResponseOk(response);
     engine::logf("title popup: metadata %s (useCase %d, load %d, show %d; pictures %s, %s)",
-                 response && response->status == 200 ? "arrived" : "failed", setting::useCase.get(2),
-                 setting::load.get(5), setting::show.get(1), setting::newImagePath.get().c_str(),
-                 setting::adImagePath.get().c_str());
-    if (!response || !response->error.empty() || response->status != 200) return;
+                 answered ? "arrived" : "failed", setting::useCase.get(PromotionTiming::kDefaultUseCase),
+                 setting::load.get(PromotionTiming::kDefaultLoad), setting::show.get(PromotionTiming::kDefaultShow),
+                 setting::newImagePath.get().c_str(), setting::adImagePath.get().c_str());
+    if (!answered) return;
     if (!haveMetadata_) applyMetadata(parsePromotionMetadata(response->body));
     refreshPictures();
     maybeShowPromotion();
 }
 
 void mainAd::onHttpRequestCompleted(engine::HttpClient*, const engine::HttpResponse* response) {
-    bool answered = response && response->error.empty() && response->status == 200;
+    bool answered = isResponseOk(response);
     std::string body = answered ? response->body : setting::rulesExitMetaResponse.get();
     if (body.empty() || body == "NULL") return;
     engine::logf("title popup: exit list arrived (picture %s)", setting::exitImagePath.get().c_str());

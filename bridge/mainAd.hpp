@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "bridge/PopupLayer.hpp"
 #include "bridge/Promotion.hpp"
 #include "bridge/exitMenu.hpp"
 #include "bridge/loadAd.hpp"
@@ -29,7 +30,7 @@ class HttpClient;
 struct HttpResponse;
 }  // namespace engine
 
-class mainAd : public loadAd {
+class mainAd : public PopupLayer {
 public:
     static constexpr const char* kSceneFile = "mainAd.csb";
     static constexpr int kLocalZ = 30;
@@ -42,9 +43,6 @@ public:
 
     static mainAd* createmainAd(engine::Menu* menu, loadAd* layer);
     static mainAd* create(engine::Menu* menu, loadAd* layer);
-
-    void onEnter() override;
-    void onExit() override;
 
     void loadDefault2();
     // The answers to the popup's own requests: the exit list, the metadata.
@@ -60,14 +58,13 @@ public:
     bool isClosing() const { return closing_; }
     ExitPanel& exitPanel() { return exitPanel_; }
 
-    bool onTouchBegan(const engine::Touch& touch);
-    void onBackKey();
+    bool onTouchBegan(const engine::Touch& touch) override;
+    void onBackKey() override;
 
 private:
     template <class Layer, class... Args>
     friend Layer* createSceneLayerWith(Args&&... args);
     bool initWith(engine::Menu* menu, loadAd* layer);
-    void makeListeners();
     void sendGet(const char* path, void (mainAd::*handler)(engine::HttpClient*, const engine::HttpResponse*));
     void maybeShowPromotion();
     void applyMetadata(const PromotionMetadata& metadata);
@@ -79,10 +76,6 @@ private:
     void touchExit(engine::Vec2 p);
     engine::Node* node(const char* path) const;
 
-    engine::WeakRef<loadAd> layer_;
-    engine::WeakRef<engine::Menu> menu_;
-    engine::RefPtr<engine::TouchListener> touchListener_;
-    engine::RefPtr<engine::KeyboardListener> keyListener_;
     engine::RefPtr<engine::Node> root_;
     engine::RefPtr<engine::Timeline> timeline_;
     ExitPanel exitPanel_;

@@ -1,7 +1,6 @@
 // Animations: touch gate, scene change, node animations, geometry and effects.
 #include "services/Animations.hpp"
 
-#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -20,13 +19,6 @@ namespace {
 
 // The game's random choice: a non-negative number from the C library's 48-bit generator.
 long randomNumber() { return lrand48(); }
-
-// Sequences are interval actions, so an ease can span a whole cycle of steps.
-engine::IntervalAction* asInterval(engine::Action* action) {
-    auto* interval = dynamic_cast<engine::IntervalAction*>(action);
-    assert(interval && "a sequence of timed steps is an interval action");
-    return interval;
-}
 
 engine::Size winSize() { return engine::Director::instance().designSize(); }
 
@@ -55,15 +47,15 @@ void Animations::runWithInterScene(engine::Scene* scene) { runScene(scene); }
 
 void Animations::scaleUpDown(engine::Node* node, float t, float s1, float s2) {
     if (!node) return;
-    engine::Action* cycle =
+    engine::IntervalAction* cycle =
         engine::sequence({engine::delay(t), engine::scaleTo(t, s1), engine::delay(t), engine::scaleTo(t, s2)});
-    node->runAction(engine::repeatForever(engine::easeBounceInOut(asInterval(cycle))));
+    node->runAction(engine::repeatForever(engine::easeBounceInOut(cycle)));
 }
 
 void Animations::shakeNodeEase(engine::Node* node, float dx, float dy, float t) {
     if (!node) return;
-    engine::Action* cycle = engine::sequence({engine::moveBy(t, {dx, dy}), engine::moveBy(t, {-dx, -dy})});
-    node->runAction(engine::repeatForever(engine::easeExponentialInOut(asInterval(cycle))));
+    engine::IntervalAction* cycle = engine::sequence({engine::moveBy(t, {dx, dy}), engine::moveBy(t, {-dx, -dy})});
+    node->runAction(engine::repeatForever(engine::easeExponentialInOut(cycle)));
 }
 
 void Animations::shakeNode(engine::Node* node, float dx, float dy, float t) {

@@ -1,7 +1,6 @@
 // ItemFlight: one flight of a chosen item onto its target (see the header).
 #include "services/ItemFlight.hpp"
 
-#include <cassert>
 #include <utility>
 
 #include "engine/actions/Actions.hpp"
@@ -14,12 +13,6 @@ namespace {
 
 using itemflight::kBurstSeconds;
 using itemflight::kFlightSeconds;
-
-engine::IntervalAction* asInterval(engine::Action* action) {
-    auto* interval = dynamic_cast<engine::IntervalAction*>(action);
-    assert(interval && "a spawn of timed steps is an interval action");
-    return interval;
-}
 
 // The trail travels with the item; the burst waits at the landing point, fires there when the style
 // says so, and is stopped a second after the trail arrived. A flight that starts while an earlier
@@ -71,8 +64,8 @@ void flyItem(LevelScene& scene, engine::Vec2 from, engine::Vec2 to, const std::s
     item->setScale(style.startScale);
     scene.addChild(item, itemflight::kFlyingZ, itemflight::kFlyingName);
     if (style.gate != FlightGate::Open) scene.disableSceneTouch();
-    item->runAction(engine::easeCubicInOut(asInterval(
-        engine::spawn({engine::moveTo(kFlightSeconds, to), engine::scaleTo(kFlightSeconds, style.endScale)}))));
+    item->runAction(engine::easeCubicInOut(
+        engine::spawn({engine::moveTo(kFlightSeconds, to), engine::scaleTo(kFlightSeconds, style.endScale)})));
 
     // The landing runs on the scene, so leaving it cancels the landing; it holds the nodes weakly.
     engine::WeakRef<engine::Sprite> weakTarget(target);

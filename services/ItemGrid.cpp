@@ -22,12 +22,6 @@ constexpr double kFirstMoveAfterJump = 0.8333;
 constexpr double kMoveApart = 0.33;
 constexpr double kBounceAfterJump = 1.33;
 
-engine::IntervalAction* asInterval(engine::Action* action) {
-    auto* interval = dynamic_cast<engine::IntervalAction*>(action);
-    assert(interval && "a sequence of timed steps is an interval action");
-    return interval;
-}
-
 }  // namespace
 
 void ItemGrid::build(LevelScene& scene, Def def, engine::Timeline* panel, Hooks hooks) {
@@ -191,9 +185,9 @@ bool ItemGrid::itemTap(engine::Vec2 inGrid) {
 
 void ItemGrid::bounce(engine::Node* button) const {
     if (!button) return;
-    button->runAction(engine::easeBounceInOut(
-        asInterval(engine::sequence({engine::delay(0.5), engine::scaleTo(0.5, def_.bounceScale), engine::delay(0.5),
-                                     engine::scaleTo(0.5, def_.buttonScale)}))));
+    button->runAction(
+        engine::easeBounceInOut(engine::sequence({engine::delay(0.5), engine::scaleTo(0.5, def_.bounceScale),
+                                                  engine::delay(0.5), engine::scaleTo(0.5, def_.buttonScale)})));
 }
 
 void ItemGrid::bounceRandomButton() {

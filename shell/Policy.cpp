@@ -1,6 +1,7 @@
 // Policy: the launch settings and the hand-over to the splash.
 #include "shell/Policy.hpp"
 
+#include "bridge/Promotion.hpp"
 #include "engine/actions/Actions.hpp"
 #include "engine/scene/Texture.hpp"
 #include "services/SceneCreate.hpp"
@@ -22,9 +23,9 @@ bool Policy::init() {
     setting::firstStart.set(true);
     setting::touchState.set(true);
     setting::bannerAllowed.set(false);
-    setting::useCase.set(2);
-    setting::load.set(5);
-    setting::show.set(1);
+    setting::useCase.set(PromotionTiming::kDefaultUseCase);
+    setting::load.set(PromotionTiming::kDefaultLoad);
+    setting::show.set(PromotionTiming::kDefaultShow);
     return true;
 }
 

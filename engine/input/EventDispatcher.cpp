@@ -43,25 +43,18 @@ AccelerationListener* AccelerationListener::create(std::function<void(const Acce
     return l;
 }
 
-void EventDispatcher::addTouchListener(TouchListener* listener, Node* node) {
+template <class L>
+void EventDispatcher::add(std::vector<RefPtr<L>>& list, L* listener, Node* node) {
     if (!listener || listener->registered_) return;
     listener->node_ = node;
     listener->registered_ = true;
-    touch_.emplace_back(listener);
+    list.emplace_back(listener);
 }
 
-void EventDispatcher::addKeyboardListener(KeyboardListener* listener, Node* node) {
-    if (!listener || listener->registered_) return;
-    listener->node_ = node;
-    listener->registered_ = true;
-    keyboard_.emplace_back(listener);
-}
-
+void EventDispatcher::addTouchListener(TouchListener* listener, Node* node) { add(touch_, listener, node); }
+void EventDispatcher::addKeyboardListener(KeyboardListener* listener, Node* node) { add(keyboard_, listener, node); }
 void EventDispatcher::addAccelerationListener(AccelerationListener* listener, Node* node) {
-    if (!listener || listener->registered_) return;
-    listener->node_ = node;
-    listener->registered_ = true;
-    accel_.emplace_back(listener);
+    add(accel_, listener, node);
 }
 
 void EventDispatcher::removeListener(Ref* listener) {

@@ -26,7 +26,19 @@ struct Touch {
     Vec2 startLocation;  // where it went down
 };
 
-class TouchListener : public Ref {
+// What every kind of listener has: the node it belongs to, and whether it is registered. A listener
+// is registered with one dispatcher at a time, once.
+class Listener : public Ref {
+public:
+    bool isRegistered() const { return registered_; }
+
+private:
+    friend class EventDispatcher;
+    WeakRef<Node> node_;
+    bool registered_ = false;
+};
+
+class TouchListener : public Listener {
 public:
     static TouchListener* create() { return make<TouchListener>(); }
     std::function<bool(const Touch&)> onBegan;
@@ -35,40 +47,25 @@ public:
     std::function<void(const Touch&)> onCancelled;
     bool swallowTouches = false;
     bool enabled = true;
-
-private:
-    friend class EventDispatcher;
-    WeakRef<Node> node_;
-    bool registered_ = false;
 };
 
 enum class KeyCode { Back, Other };
 
-class KeyboardListener : public Ref {
+class KeyboardListener : public Listener {
 public:
     static KeyboardListener* create() { return make<KeyboardListener>(); }
     std::function<void(KeyCode)> onKeyPressed;
     std::function<void(KeyCode)> onKeyReleased;
-
-private:
-    friend class EventDispatcher;
-    WeakRef<Node> node_;
-    bool registered_ = false;
 };
 
 struct Acceleration {
     double x = 0, y = 0, z = 0;
 };
 
-class AccelerationListener : public Ref {
+class AccelerationListener : public Listener {
 public:
     static AccelerationListener* create(std::function<void(const Acceleration&)> fn);
     std::function<void(const Acceleration&)> onAcceleration;
-
-private:
-    friend class EventDispatcher;
-    WeakRef<Node> node_;
-    bool registered_ = false;
 };
 
 class EventDispatcher {
@@ -97,6 +94,9 @@ public:
     void acceleration(const Acceleration& a);
 
 private:
+    // The one registration path of the three kinds.
+    template <class L>
+    static void add(std::vector<RefPtr<L>>& list, L* listener, Node* node);
     bool inputBlocked() const;
     std::vector<RefPtr<TouchListener>> touchListenersInPriorityOrder() const;
     void finishTouch(int id, Vec2 design, bool cancelled);

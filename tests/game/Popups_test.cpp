@@ -320,6 +320,30 @@ TEST_F(PopupsTest, TitlePopupBackOpensItsExitPanelAndTheBannerStaysHidden) {
     EXPECT_EQ(sceneTouches_, 1);
 }
 
+// Both popups ask the server themselves; a transfer that failed after a 200 status is no answer.
+TEST_F(PopupsTest, AFailedTransferIsNoAnswerToEitherPopupWhateverItsStatus) {
+    ProbeScene* scene = stage();
+    mainAd* promo = mainAd::createmainAd(nullptr, scene);
+    scene->addChild(promo, mainAd::kLocalZ);
+    exitMenu* exitPopup = exitMenu::addTo(scene);
+    engine::HttpResponse failed;
+    failed.status = 200;
+    failed.error = "body too large";
+    failed.body = withBase(fixture("back_exit.xml"), "https://example.org");
+
+    promo->onHttpRequestCompleted2(nullptr, &failed);
+    EXPECT_EQ(logsContaining("title popup: metadata failed"), 1u);
+    EXPECT_EQ(logsContaining("title popup: metadata arrived"), 0u);
+    promo->onHttpRequestCompleted(nullptr, &failed);
+    exitPopup->onHttpRequestCompleted(nullptr, &failed);
+    EXPECT_FALSE(promo->exitPanel().isPromotion()) << "the title popup used a failed transfer's body";
+    EXPECT_FALSE(exitPopup->panel().isPromotion()) << "the exit popup used a failed transfer's body";
+
+    failed.error.clear();
+    promo->onHttpRequestCompleted2(nullptr, &failed);
+    EXPECT_EQ(logsContaining("title popup: metadata arrived"), 1u) << "the same answer, complete, is one";
+}
+
 TEST_F(PopupsTest, PrivacyPanelOpensThePolicyPageAndCloses) {
     setPrivacyPolicyUrl("https://example.org/privacy");
     ProbeScene* scene = stage();

@@ -192,6 +192,34 @@ TEST_F(PromotionTest, TheNineFieldExampleStoresTheTimingSetsSwitchOneAndRequests
 
 // --- failures ------------------------------------------------------------------------------------
 
+TEST_F(PromotionTest, OnlyACompleteTransferWithStatus200IsAnAnswer) {
+    struct Case {
+        const char* what;
+        long status;
+        const char* error;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"200, complete", 200, "", true},
+        {"200, then the transfer failed", 200, "body too large", false},
+        {"404, complete", 404, "", false},
+        {"204, complete", 204, "", false},
+        {"no answer", 0, "Connection refused", false},
+    };
+    for (const Case& c : cases) {
+        engine::HttpResponse response;
+        response.status = c.status;
+        response.error = c.error;
+        EXPECT_EQ(isResponseOk(&response), c.ok) << c.what;
+        // The singleton's handler follows the same rule: only an answer is stored.
+        Settings::instance().setString("rulesMetaResponce", "NULL");
+        response.body = "useCase=3";
+        promotion().onHttpRequestCompleted2(nullptr, &response);
+        EXPECT_EQ(text("rulesMetaResponce"), c.ok ? "useCase=3" : "NULL") << c.what;
+    }
+    EXPECT_FALSE(isResponseOk(nullptr));
+}
+
 TEST_F(PromotionTest, A404LeavesTheTimingAsItWasAndClearsTheLoadingFlag) {
     Settings::instance().setInt("useCase", 1);
     Settings::instance().setInt("load", 7);
