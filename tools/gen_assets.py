@@ -4,7 +4,8 @@
 
     /usr/bin/python3 tools/gen_assets.py [--out assets] [--only pictures,sounds,particles] [-j N]
 
-Needs Debian's python3 (python3-pil), fonts-dejavu-core, espeak-ng and lame. The output is
+Needs Debian's python3 (python3-cairo, python3-pil), fonts-dejavu-core, espeak-ng and lame
+(`tools/setup.sh assets` installs them). The output is
 committed, so the build never runs this; run it after changing the manifest, the size table
 (tools/picture_sizes.json) or the looks in tools/assetgen/. The same inputs give the same bytes:
 no randomness without a fixed seed, no timestamps in any file. Files whose bytes are unchanged
@@ -23,8 +24,8 @@ sys.path.insert(0, str(TOOLS))
 
 try:
     from assetgen import pictures
-except ImportError as err:  # PIL is missing: wrong interpreter
-    sys.exit(f"gen_assets: {err}; run it with /usr/bin/python3 (Debian's python3-pil)")
+except ImportError as err:  # pycairo or PIL is missing: wrong interpreter or no setup
+    sys.exit(f"gen_assets: {err}; run tools/setup.sh assets, then /usr/bin/python3 tools/gen_assets.py")
 from assetgen import particles, placement, sounds  # noqa: E402
 
 KINDS = ("pictures", "sounds", "particles")
@@ -59,12 +60,14 @@ def generate_pictures(writer, manifest, table_path):
     table, palette = pictures.load_table(table_path)
     names = sorted(set(manifest["pictures"]) | set(table.get("extra_pictures", [])))
     defaulted = []
+    boxes = {}
     for name in names:
         rule = pictures.find_rule(table, name)
         if rule["match"] == "*":
             defaulted.append(name)
-        picture = pictures.render(name, rule, table, palette)
+        picture, labels = pictures.render(name, rule, table, palette)
         writer.put(name, placement.place(name, "picture"), pictures.png_bytes(picture))
+        boxes[name] = labels
     if defaulted:
         print(f"gen_assets: {len(defaulted)} picture(s) took the default size: "
               + ", ".join(defaulted))

@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 """Draws the pictures of the promotion popups (the built-in ones the scene files "exitMenu.csb",
 "exitMenuLand.csb" and "mainAd.csb" show) and the three pictures the promotion fixture server hands
-out, in the house placeholder look (tools/assetgen/pictures.py): a flat shape in the palette with
-its text written on it.
+out, in the house look (tools/assetgen/canvas.py): a board or a button in the palette with its
+text written on it; the advertising pictures carry an "AD" mark.
 
     /usr/bin/python3 tools/promo_pictures.py
 
 Writes assets/promotion/*.png (found through the "promotion" search path) and
-tests/fixtures/promotion/*.png. Reproducible; unchanged files are not rewritten. Needs Debian's
-python3-pil and fonts-dejavu-core, like the asset generator.
+tests/fixtures/promotion/*.png. Reproducible; unchanged files are not rewritten. Needs what the
+asset generator needs (tools/setup.sh assets).
 """
 import sys
 from pathlib import Path
@@ -17,7 +17,7 @@ TOOLS = Path(__file__).resolve().parent
 REPO = TOOLS.parent
 sys.path.insert(0, str(TOOLS))
 
-from assetgen import pictures  # noqa: E402
+from assetgen import canvas, furniture, icons, pictures  # noqa: E402
 
 PALETTE = pictures.load_table(TOOLS / "picture_sizes.json")[1]
 
@@ -51,17 +51,40 @@ SERVED = {
 }
 
 
-def draw(size, shape, fill, text, title):
+def ad_badge(p, bottom):
+    """The "AD" mark every advertising picture carries: in its top-left corner, or bottom-left
+    on a board whose title runs along the top."""
+    side = max(30, min(p.w, p.h) // (8 if bottom else 5))
+    x = p.lw * (8 if bottom else 2)
+    y = p.h - side - x if bottom else x
+    p.rrect(x, y, side * 1.5, side, r=side * 0.25)
+    p.paint((255, 211, 110), rim_colour=(58, 49, 83))
+    p.label("AD", (x, y, side * 1.5, side), ink=(58, 49, 83))
+
+
+def draw(name, size, shape, fill, text, title):
     colour = PALETTE[fill]
-    picture = pictures.draw_shape({"size": list(size), "shape": shape}, colour)
-    if title:
-        box = (60, 20, size[0] - 60, 90)  # inside the rim, clear of the rounded corners
-        band = picture.crop(box)
-        pictures.write_label(band, text, colour, "rect")
-        picture.paste(band, box[:2])
+    p = canvas.Pic(size[0], size[1], PALETTE)
+    w, h, lw = p.w, p.h, p.lw
+    if name.endswith("cross.png"):
+        cx, cy, r = icons.disc(p, colour)
+        for d in (1, -1):
+            p.line([(cx - r * 0.4, cy - d * r * 0.4), (cx + r * 0.4, cy + d * r * 0.4)], (58, 49, 83), r * 0.34)
+            p.line([(cx - r * 0.4, cy - d * r * 0.4), (cx + r * 0.4, cy + d * r * 0.4)], (255, 255, 255), r * 0.18)
+    elif title:
+        furniture.board(p, colour)
+        p.label(text, (60, 24, w - 120, 70))  # clear of the rounded corners; buttons sit below
+    elif shape == "circle":
+        icons.disc(p, colour)
+        p.label(text, (w * 0.18, h * 0.3, w * 0.64, h * 0.4))
     else:
-        pictures.write_label(picture, text, colour, shape)
-    return pictures.png_bytes(picture)
+        p.rrect(lw, lw, w - 2 * lw, h - 2 * lw, r=min(w, h) * 0.3)
+        p.paint(colour)
+        p.shine(w / 2, h * 0.25, w * 0.35, h * 0.1, 0.3)
+        p.label(text, (w * 0.1, h * 0.18, w * 0.8, h * 0.64))
+    if name.startswith("ad_") and not name.endswith("cross.png"):
+        ad_badge(p, title)
+    return pictures.png_bytes(p.image())
 
 
 def put(path, data):
@@ -79,7 +102,7 @@ def main():
     for folder, table in ((REPO / "assets" / "promotion", BUILT_IN),
                           (REPO / "tests" / "fixtures" / "promotion", SERVED)):
         for name, look in table.items():
-            written += put(folder / name, draw(*look))
+            written += put(folder / name, draw(name, *look))
     print(f"promo_pictures: {written} written, {len(BUILT_IN) + len(SERVED) - written} unchanged")
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, then configures and builds.
 # Usage: tools/setup.sh [build-dir] [extra cmake args...]
+#        tools/setup.sh assets   (only the packages tools/gen_assets.py and the sound-level check use)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,15 @@ PACKAGES=(
   clang-format clang-tidy
   clang libclang-rt-dev
 )
+
+# What regenerating assets/ needs: pycairo draws the pictures, Pillow writes the PNGs and the contact
+# sheets, espeak-ng speaks the sound names, lame encodes them, sox measures levels.
+ASSET_PACKAGES=(python3 python3-cairo python3-pil fonts-dejavu-core espeak-ng lame sox)
+mode=build
+if [ "${1:-}" = assets ]; then
+  mode=assets
+  PACKAGES=("${ASSET_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -29,6 +39,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "  sudo apt-get install -y ${missing[*]}"
     exit 1
   fi
+fi
+
+if [ "$mode" = assets ]; then
+  echo "setup: the asset generator's packages are installed"
+  exit 0
 fi
 
 build=${1:-build}
