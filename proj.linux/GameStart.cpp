@@ -19,6 +19,7 @@ GlAttributes GameStart::initGLContextAttrs() {
 }
 
 bool GameStart::launch() { return impl_->app.applicationDidFinishLaunching(); }
+void GameStart::prepareEngine() { AppDelegate::prepareEngine(); }
 void GameStart::enterBackground() { impl_->app.applicationDidEnterBackground(); }
 void GameStart::enterForeground() { impl_->app.applicationWillEnterForeground(); }
 

@@ -22,6 +22,8 @@ public:
     GlAttributes initGLContextAttrs();
     // Builds and runs the first scene.
     bool launch();
+    // Only the engine set-up of launching (frame rate, design size, search paths), no scene.
+    void prepareEngine();
     void enterBackground();
     void enterForeground();
 

@@ -13,6 +13,7 @@
 #include "proj.linux/GameStart.hpp"
 #include "proj.linux/HostOverlay.hpp"
 #include "proj.linux/HostSession.hpp"
+#include "proj.linux/ScenePreview.hpp"
 #include "proj.linux/Screenshots.hpp"
 
 #include "engine/render/GlContext.hpp"
@@ -22,6 +23,23 @@ namespace host {
 namespace {
 constexpr int kViewWidth = 960;
 constexpr int kViewHeight = 640;
+
+// With --scene: the preview, shown in place of the game, with a screenshot at every reload and
+// every second of virtual time (the pictures of a headless preview).
+std::unique_ptr<ScenePreview> makePreview(const Options& options, Screenshots& shots) {
+    if (options.sceneFile.empty()) return nullptr;
+    auto preview = std::make_unique<ScenePreview>(options.sceneFile, options.playAnimation,
+                                                  options.traceFile == "-" ? stderr : stdout);
+    preview->setShotHandler([&shots](const std::string& name) { shots.request(name); }, true);
+    return preview;
+}
+
+// A preview whose file is broken at start waits for a good version; the run goes on.
+bool startPreview(GameStart& game, ScenePreview& preview) {
+    game.prepareEngine();
+    preview.start();
+    return true;
+}
 }  // namespace
 
 int HeadlessHost::run(const Options& options) {
@@ -53,14 +71,16 @@ int HeadlessHost::run(const Options& options) {
             return grabFrame();
         });
         HostSession session(options, defaultSourceRoot(), shots);
+        std::unique_ptr<ScenePreview> preview = makePreview(options, shots);
         if (!session.prepare()) {
             std::fprintf(stderr, "tessaly: %s\n", session.error().c_str());
             code = 1;
-        } else if (!game.launch()) {
+        } else if (!(preview ? startPreview(game, *preview) : game.launch())) {
             std::fprintf(stderr, "tessaly: the game did not start\n");
             code = 1;
         } else {
             do {
+                if (preview) preview->poll(director.time());
                 session.beforeFrame();
                 director.step();
                 if (!onDemand) drawHostOverlay(simulated_);
@@ -70,7 +90,7 @@ int HeadlessHost::run(const Options& options) {
                 if (context) glFlush();
             } while (session.afterFrame());
             session.printSummary();
-            code = session.exitCode();
+            code = preview && preview->loads() == 0 ? 1 : session.exitCode();
         }
     }
     // Scenes and pictures go while their GL context still exists.

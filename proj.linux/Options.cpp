@@ -116,6 +116,14 @@ const std::vector<OptionSpec>& specs() {
          [](Options& o, const std::string& v) { return setString(&Options::dataDir, o, v, "folder name"); }},
         {"--assets", true,
          [](Options& o, const std::string& v) { return setString(&Options::assetDir, o, v, "folder name"); }},
+        {"--scene", true,
+         [](Options& o, const std::string& v) { return setString(&Options::sceneFile, o, v, "scene file name"); }},
+        {"--play", true,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("needs an animation name, not an empty value");
+             o.playAnimation = v;
+             return std::string();
+         }},
         {"--promo-url", true, parsePromoUrl},
         {"--privacy-url", true, parsePrivacyUrl},
         {"--frames", true, parseFrames},
@@ -161,6 +169,9 @@ std::string checkCombination(const Options& o) {
     if (o.autoplay && !o.scriptFile.empty()) return "--autoplay and --script cannot be used together";
     if (o.noDraw && !o.headless) return "--no-draw needs --headless";
     if (o.drawOnDemand && !o.headless) return "--draw-on-demand needs --headless";
+    if (!o.playAnimation.empty() && o.sceneFile.empty()) return "--play needs --scene";
+    if (!o.sceneFile.empty() && (o.autoplay || !o.scriptFile.empty() || o.level))
+        return "--scene shows one scene file instead of the game: not with --autoplay, --script or --level";
     return {};
 }
 
@@ -196,6 +207,8 @@ const char* usageText() {
            "  --frames N            stop after N frames (N from 1)\n"
            "  --seconds S           stop after S seconds of virtual time (above 0, at most 10000000)\n"
            "  --level N             start at level N (1-10) after the launch scenes\n"
+           "  --scene FILE.csb      show one scene file instead of the game; reloads when it changes\n"
+           "  --play ANIM           with --scene: play that animation of the file, looped\n"
            "  --quiet               keep the game's log lines out of the terminal (the trace keeps them)\n"
            "  --help                this text\n";
 }

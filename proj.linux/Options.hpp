@@ -23,6 +23,8 @@ struct Options {
     std::string screenshotDir;  // empty: no screenshots
     std::string dataDir;        // empty: the per-user default
     std::string assetDir;       // empty: the default asset folder
+    std::string sceneFile;      // --scene: preview this scene file instead of playing the game
+    std::string playAnimation;  // --play: the preview's animation, looped
     std::optional<std::string> promoUrl;
     std::optional<std::string> privacyUrl;
     std::optional<std::uint64_t> frames;

@@ -19,6 +19,7 @@
 #include "proj.linux/HostSession.hpp"
 #include "proj.linux/Screenshots.hpp"
 #include "proj.linux/SimulatedHost.hpp"
+#include "proj.linux/WindowTools.hpp"
 
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
@@ -168,16 +169,27 @@ void pace(Clock::time_point& next) {
     if (next > now) std::this_thread::sleep_until(next);
 }
 
-void runFrames(const Options& options, Window& w, EventPump& events, HostSession& session, SimulatedHost& simulated) {
+// A shown frame runs the frame steps the developer tools ask for: one, four at ×4, or none while
+// paused (the last frame is drawn again; a closed window still ends the run).
+void runFrames(const Options& options, Window& w, EventPump& events, HostSession& session, SimulatedHost& simulated,
+               WindowTools& tools) {
     engine::Director& director = engine::Director::instance();
     Clock::time_point next = Clock::now();
     bool going = true;
     while (going) {
         events.poll();
-        session.beforeFrame();
-        director.step();
-        drawHostOverlay(simulated);
-        going = session.afterFrame();
+        int steps = tools.beginFrame();
+        for (int i = 0; i < steps && going; ++i) {
+            session.beforeFrame();
+            director.step();
+            drawHostOverlay(simulated);
+            going = session.afterFrame();
+        }
+        if (steps == 0) {
+            tools.redraw(simulated);
+            going = session.afterFrame();
+        }
+        tools.endFrame();
         SDL_GL_SwapWindow(w.window);
         if (!options.fast) pace(next);
     }
@@ -201,18 +213,19 @@ int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHos
         Screenshots shots(options.screenshotDir, [] { return grabFrame(); });
         HostSession session(options, defaultSourceRoot(), shots);
         EventPump events(w, game, session, simulated);
+        WindowTools tools(w.window, options, shots);
         events.onResize = [&](int width, int height) {
             if (context) context->resize(width, height);
             if (renderer) renderer->setViewport(width, height);
         };
         if (!session.prepare()) {
             std::fprintf(stderr, "tessaly: %s\n", session.error().c_str());
-        } else if (!game.launch()) {
+        } else if (!tools.launch(game)) {
             std::fprintf(stderr, "tessaly: the game did not start\n");
         } else {
-            runFrames(options, w, events, session, simulated);
+            runFrames(options, w, events, session, simulated, tools);
             session.printSummary();
-            code = session.exitCode();
+            code = tools.exitCode(session.exitCode());
         }
     }
     director.reset();

@@ -9,6 +9,7 @@
 #include "proj.linux/EngineSetup.hpp"
 #include "proj.linux/HeadlessHost.hpp"
 #include "proj.linux/Options.hpp"
+#include "proj.linux/ScenePreview.hpp"
 #include "proj.linux/Screenshots.hpp"
 #include "proj.linux/SimulatedHost.hpp"
 #include "proj.linux/WindowHost.hpp"
@@ -28,6 +29,11 @@ int main(int argc, char** argv) {
     std::string problem;
     if (!options.screenshotDir.empty() && !host::prepareScreenshotFolder(options.screenshotDir, &problem)) {
         std::fprintf(stderr, "tessaly: --screenshots: %s\n", problem.c_str());
+        return 2;
+    }
+    if (!options.sceneFile.empty()) problem = host::checkPreviewFile(options.sceneFile);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "tessaly: --scene: %s\n", problem.c_str());
         return 2;
     }
     engine::Trace& trace = engine::Trace::instance();

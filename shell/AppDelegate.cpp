@@ -23,7 +23,7 @@ const GLContextAttrs& requestedGLContextAttrs() { return contextAttrs(); }
 
 void AppDelegate::initGLContextAttrs() { contextAttrs() = GLContextAttrs{8, 8, 8, 8, 24, 8}; }
 
-bool AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::prepareEngine() {
     engine::Director& director = engine::Director::instance();
     // The view ("thisGame") is the host's window; the engine draws no frame statistics.
     director.setFramesPerSecond(30);
@@ -33,10 +33,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::FileUtils& files = engine::FileUtils::instance();
     for (const char* folder : kSearchPaths) files.addSearchPath(folder);
     engine::setSceneFileResolver([](const std::string& name) { return engine::FileUtils::instance().fullPath(name); });
+}
 
+bool AppDelegate::applicationDidFinishLaunching() {
+    prepareEngine();
     engine::Scene* first = Policy::createScene();  // writes the launch settings
     setting::isAdLoaded.set(false);
-    director.runWithScene(first);
+    engine::Director::instance().runWithScene(first);
     return true;
 }
 

@@ -16,6 +16,9 @@ class AppDelegate {
 public:
     void initGLContextAttrs();
     bool applicationDidFinishLaunching();
+    // The part of launching before the first scene: the display driver, the search paths and the
+    // scene-file lookup (a host that shows a scene file on its own needs the same set-up).
+    static void prepareEngine();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 };

@@ -13,6 +13,7 @@ PACKAGES=(
   default-jdk-headless android-liblog-dev android-platform-frameworks-native-headers
   clang-format clang-tidy
   clang libclang-rt-dev
+  xvfb xauth xdotool
 )
 
 # What regenerating assets/ needs: pycairo draws the pictures, Pillow writes the PNGs and the contact

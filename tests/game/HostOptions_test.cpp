@@ -50,6 +50,10 @@ TEST(HostOptions, AcceptsEveryDocumentedOption) {
         {{"--seconds", "1e7"}, [](const Options& o) { return o.seconds == 1e7; }, "--seconds at its limit"},
         {{"--level", "1"}, [](const Options& o) { return o.level == 1; }, "--level 1"},
         {{"--level", "10"}, [](const Options& o) { return o.level == 10; }, "--level 10"},
+        {{"--scene", "a/b.csb"}, [](const Options& o) { return o.sceneFile == "a/b.csb"; }, "--scene"},
+        {{"--headless", "--scene=b.csb", "--play", "wave", "--frames", "60", "--screenshots", "s"},
+         [](const Options& o) { return o.sceneFile == "b.csb" && o.playAnimation == "wave" && o.frames == 60u; },
+         "a headless preview"},
         {{"--headless", "--autoplay", "--fast", "--level", "7", "--trace", "-"},
          [](const Options& o) { return o.headless && o.autoplay && o.fast && o.level == 7 && o.traceFile == "-"; },
          "the ./run headless line"},
@@ -92,6 +96,13 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {
         {{"--autoplay", "--script", "a.json"}, "cannot be used together"},
         {{"--no-draw"}, "needs --headless"},
         {{"--draw-on-demand"}, "needs --headless"},
+        {{"--scene"}, "--scene needs a value"},
+        {{"--scene", ""}, "--scene: needs a scene file name"},
+        {{"--play", "wave"}, "--play needs --scene"},
+        {{"--scene", "b.csb", "--play="}, "--play: needs an animation name"},
+        {{"--scene", "b.csb", "--autoplay"}, "not with --autoplay, --script or --level"},
+        {{"--scene", "b.csb", "--script", "a.json"}, "not with --autoplay, --script or --level"},
+        {{"--scene", "b.csb", "--level", "2"}, "not with --autoplay, --script or --level"},
     };
     for (const BadCase& c : cases) {
         host::ParseResult r = parseOptions(c.args);
