@@ -6,6 +6,7 @@
 
 #include "engine/base/Trace.hpp"
 #include "levels/GamePlaySceneShopping.hpp"
+#include "services/GameRandom.hpp"
 
 using namespace chain;
 
@@ -54,7 +55,7 @@ void GamePlaySceneShopping::openCheckout() {
 void GamePlaySceneShopping::scan(int n) {
     progress_.scannerReady[n] = false;
     targetTapped("scanner " + std::to_string(n));
-    price_->setPicture("payItem/price/m_" + std::to_string(random() % 4) + ".png");
+    price_->setPicture("payItem/price/m_" + std::to_string(gameRandom() % 4) + ".png");
     playEffect("whule-weight.mp3");
     paymentTimeline_->play("scan", false);
     disableSceneTouch();

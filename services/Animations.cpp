@@ -2,7 +2,6 @@
 #include "services/Animations.hpp"
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/actions/Actions.hpp"
@@ -12,13 +11,11 @@
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/scene/Texture.hpp"
+#include "services/GameRandom.hpp"
 #include "services/PixelCollision.hpp"
 #include "services/SettingsKeys.hpp"
 
 namespace {
-
-// The game's random choice: a non-negative number from the C library's 48-bit generator.
-long randomNumber() { return lrand48(); }
 
 engine::Size winSize() { return engine::Director::instance().designSize(); }
 
@@ -141,8 +138,8 @@ engine::Vec2 Animations::randomPoint(engine::Sprite* sprite) {
     if (w <= 0 || h <= 0) return box.center();
     for (int i = 0; i < kRandomPointTries; ++i) {
         // The remainder keeps the sign of the dividend, as the picks always have.
-        float x = box.origin.x + 3 + static_cast<float>(static_cast<int>(randomNumber() % w) - 5);
-        float y = box.origin.y + 3 + static_cast<float>(static_cast<int>(randomNumber() % h) - 5);
+        float x = box.origin.x + 3 + static_cast<float>(static_cast<int>(gameRandom() % w) - 5);
+        float y = box.origin.y + 3 + static_cast<float>(static_cast<int>(gameRandom() % h) - 5);
         if (!isPixelTransparentAtLocation({x, y}, sprite)) return {x, y};
     }
     engine::logf("randomPoint: no opaque pixel found on \"%s\" after %d tries; using its centre",
@@ -172,8 +169,7 @@ void Animations::randomSparkle(engine::Sprite* sparkle) {
     engine::Size win = winSize();
     long spanX = std::max(1, static_cast<int>(win.width - 100));
     long spanY = std::max(1, static_cast<int>(win.height - 100));
-    sparkle->setPosition(static_cast<float>(randomNumber() % spanX + 50),
-                         static_cast<float>(randomNumber() % spanY + 75));
+    sparkle->setPosition(static_cast<float>(gameRandom() % spanX + 50), static_cast<float>(gameRandom() % spanY + 75));
     // The loop runs on the sparkle; it stops when the sparkle's actions do or this layer is gone.
     engine::WeakRef<engine::Node> self(this);
     sparkle->runAction(
@@ -198,13 +194,13 @@ void Animations::randomSparkleOnSprite(engine::Sprite* sparkle, engine::Sprite* 
 
 void Animations::playRandomExpression(engine::Node* layer) {
     if (!layer) return;
-    double wait = static_cast<double>(randomNumber() % 2);
+    double wait = static_cast<double>(gameRandom() % 2);
     engine::WeakRef<engine::Node> self(this);
     layer->runAction(engine::sequence({engine::delay(wait), engine::callFunc([self] {
                                            auto* owner = static_cast<Animations*>(self.get());
-                                           if (!owner || randomNumber() % 3 != 0) return;
+                                           if (!owner || gameRandom() % 3 != 0) return;
                                            std::string name =
-                                               "sounds/ex_" + std::to_string(randomNumber() % 4 + 1) + ".mp3";
+                                               "sounds/ex_" + std::to_string(gameRandom() % 4 + 1) + ".mp3";
                                            owner->expressionSound_.playEffect(name, false);
                                        })}));
 }

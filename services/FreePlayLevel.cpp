@@ -6,6 +6,7 @@
 
 #include "engine/actions/Actions.hpp"
 #include "engine/scene/Texture.hpp"
+#include "services/GameRandom.hpp"
 
 namespace {
 
@@ -92,7 +93,7 @@ void FreePlayLevel::itemArrived(int value, const std::string&, engine::Sprite* t
     engine::Node* capture = captureButton();
     if (capture) capture->setVisible(true);
     arrivalExtras(value, extra, to);
-    long r = random() % 5;
+    long r = gameRandom() % 5;
     if (std::find(heartsOn_.begin(), heartsOn_.end(), r) != heartsOn_.end()) heartsTimeline_->play("ani", false);
     if (capture) capture->runAction(engine::scaleTo(kCaptureGrowSeconds, 1.0f));
 }

@@ -6,6 +6,7 @@
 
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
+#include "services/GameRandom.hpp"
 #include "services/LevelScene.hpp"
 
 namespace {
@@ -190,9 +191,7 @@ void ItemGrid::bounce(engine::Node* button) const {
                                                   engine::delay(0.5), engine::scaleTo(0.5, def_.buttonScale)})));
 }
 
-void ItemGrid::bounceRandomButton() {
-    bounce(buttons_[static_cast<std::size_t>(LevelScene::random() % def_.categories)]);
-}
+void ItemGrid::bounceRandomButton() { bounce(buttons_[static_cast<std::size_t>(gameRandom() % def_.categories)]); }
 
 void ItemGrid::startEntry() {
     LevelScene& s = *scene_;

@@ -5,7 +5,6 @@
 // LevelSceneChain.cpp (chains, praise, lit targets).
 #include "services/LevelScene.hpp"
 
-#include <cstdlib>
 #include <memory>
 
 #include "engine/actions/Actions.hpp"
@@ -28,8 +27,6 @@ engine::EventDispatcher& dispatcher() { return engine::Director::instance().even
 }  // namespace
 
 LevelScene::LevelScene(int layoutRow) : layout_(&levelLayout(layoutRow)) {}
-
-long LevelScene::random() { return lrand48(); }
 
 // --- the initialiser -------------------------------------------------------------------------
 

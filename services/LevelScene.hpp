@@ -202,8 +202,6 @@ public:
     engine::Timeline* runTimeline(engine::Node* node, const std::string& file);
     // `node` runs `action` once the scene is on stage (at once when it is).
     void startWhenOnStage(engine::Node* node, engine::Action* action);
-    // A random non-negative number, the game's one source of random choices.
-    static long random();
 
 protected:
     explicit LevelScene(int layoutRow);

@@ -5,6 +5,7 @@
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Time.hpp"
 #include "engine/base/Trace.hpp"
+#include "services/GameRandom.hpp"
 #include "services/LevelScene.hpp"
 
 // --- the chain runner ------------------------------------------------------------------------
@@ -90,7 +91,7 @@ void LevelScene::playVoice() { playRandom("nEx_", 6); }
 
 void LevelScene::playRandom(const std::string& prefix, int count) {
     if (count <= 0) return;
-    playEffect(prefix + std::to_string(random() % count) + ".mp3");
+    playEffect(prefix + std::to_string(gameRandom() % count) + ".mp3");
 }
 
 void LevelScene::fireStepBurst() {

@@ -1,6 +1,6 @@
 // The fixture of the game's tests: a fresh engine (display driver, settings store, trace, audio,
-// file lookup over the real assets/, the bridge's registrations), virtual time stepped at 30 fps,
-// touches in design space, and readers for the recorded trace. Level tests reuse it.
+// file lookup over the real assets/, the bridge's registrations, the random source at its start), virtual time stepped
+// at 30 fps, touches in design space, and readers for the recorded trace. Level tests reuse it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
+#include "services/GameRandom.hpp"
 #include "services/SceneCreate.hpp"
 #include "shell/GameConfig.hpp"
 
@@ -95,6 +96,8 @@ protected:
         engine::setUrlOpener(nullptr);
         setHostMessageSink(nullptr);
         NDKHelper::RemoveAllSelectors();
+        // Random picks start where a fresh run's do, whichever tests ran before in this process.
+        resetGameRandom();
     }
 
     // --- time and input ---

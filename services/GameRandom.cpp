@@ -1,0 +1,31 @@
+// The game's random source: lrand48, and the start state kept for resetGameRandom.
+#include "services/GameRandom.hpp"
+
+#include <array>
+#include <cstdlib>
+
+#include "engine/base/Trace.hpp"
+
+namespace {
+bool drawn = false;
+bool captured = false;
+std::array<unsigned short, 3> startState{};
+}  // namespace
+
+long gameRandom() {
+    drawn = true;
+    return lrand48();
+}
+
+void resetGameRandom() {
+    if (!captured) {
+        if (drawn) engine::logf("misuse: resetGameRandom first called after a draw; its start state is not the run's");
+        // seed48 hands back the state it replaces: read it, and it becomes the state to return to.
+        std::array<unsigned short, 3> probe{};
+        const unsigned short* was = seed48(probe.data());
+        startState = {was[0], was[1], was[2]};
+        captured = true;
+    }
+    std::array<unsigned short, 3> state = startState;
+    seed48(state.data());
+}
