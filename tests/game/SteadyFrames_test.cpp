@@ -22,6 +22,7 @@
 #include "levels/GamePlaySceneShopping.hpp"
 #include "levels/GamePlaySceneSpa.hpp"
 #include "levels/GamePlaySceneWakeUp.hpp"
+#include "proj.linux/DevOverlay.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
 #include "shell/MainMenu.hpp"
 #include "tests/support/CountingAllocator.hpp"
@@ -56,6 +57,24 @@ TEST_P(SteadyFrames, SettledSceneStepsWithoutAllocating) {
     run(3.0);  // six rounds of the title's half-second poll
     long made = allocations.load() - before;
     EXPECT_EQ(made, 0) << "expected no allocation in 90 settled frames of " << c.className << ", got " << made;
+}
+
+// The window host's developer overlay, hidden, is in every shown frame: its frame hooks (timing,
+// the keys' frame steps) must add nothing to a settled frame.
+TEST_F(GameSceneTest, TheHiddenDeveloperOverlayAddsNoAllocationToASettledFrame) {
+    if (!kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+    host::DevOverlay overlay("unused-screenshots");
+    start(MainMenu::createScene());
+    run(settleSeconds("MainMenu"));
+    long before = allocations.load();
+    for (int i = 0; i < 90; ++i) {
+        overlay.beginFrame();
+        for (int n = overlay.controls().takeFrameSteps(); n > 0; --n) step();
+        overlay.endFrame();
+    }
+    long made = allocations.load() - before;
+    EXPECT_EQ(made, 0) << "expected no allocation in 90 settled frames with the overlay hidden, got " << made;
+    EXPECT_TRUE(overlay.queue().commands().empty()) << "hidden, it builds nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames,

@@ -91,6 +91,9 @@ def start_checks(binary, work):
         (["--headless", "--frames", "1", "--data", os.path.join(a_file, "d")], {}, 2,
          "--data: cannot create the data folder"),
         (headless + ["--trace", os.path.join(a_file, "t.jsonl")], {}, 2, "--trace: cannot write"),
+        (headless + ["--scene", os.path.join(base, "none.csb")], {}, 2,
+         "--scene: cannot read the scene file %s: No such file" % os.path.join(base, "none.csb")),
+        (headless + ["--scene", base], {}, 2, "--scene: cannot read the scene file %s: it is a folder" % base),
         (["--frames", "1"] + data, no_display, 3, "$DISPLAY is not set"),
         (["--frames", "1"] + data, stale_display, 3, "no display can be reached"),
     ]
