@@ -124,6 +124,8 @@ const std::vector<OptionSpec>& specs() {
              o.playAnimation = v;
              return std::string();
          }},
+        {"--record", true,
+         [](Options& o, const std::string& v) { return setString(&Options::recordFile, o, v, "file name"); }},
         {"--promo-url", true, parsePromoUrl},
         {"--privacy-url", true, parsePrivacyUrl},
         {"--frames", true, parseFrames},
@@ -172,6 +174,9 @@ std::string checkCombination(const Options& o) {
     if (!o.playAnimation.empty() && o.sceneFile.empty()) return "--play needs --scene";
     if (!o.sceneFile.empty() && (o.autoplay || !o.scriptFile.empty() || o.level))
         return "--scene shows one scene file instead of the game: not with --autoplay, --script or --level";
+    if (!o.recordFile.empty() && (o.headless || o.autoplay || !o.scriptFile.empty() || o.level || !o.sceneFile.empty()))
+        return "--record records a person's play in the window from launch: not with --headless, --autoplay, "
+               "--script, --level or --scene";
     return {};
 }
 
@@ -199,6 +204,7 @@ const char* usageText() {
            "  --script FILE         run an input script (docs/script-format.md)\n"
            "  --trace FILE          write the trace as JSON lines; \"-\" for standard output\n"
            "  --screenshots DIR     save PNG screenshots at every scene change and where a script asks\n"
+           "  --record FILE         in the window: write the touches and keys as a script when the run ends\n"
            "  --fast                do not wait for real time between frames\n"
            "  --data DIR            the writable folder (default $XDG_DATA_HOME/tessaly)\n"
            "  --assets DIR          the asset folder (default: the source tree's assets/)\n"

@@ -25,6 +25,7 @@ struct Options {
     std::string assetDir;       // empty: the default asset folder
     std::string sceneFile;      // --scene: preview this scene file instead of playing the game
     std::string playAnimation;  // --play: the preview's animation, looped
+    std::string recordFile;     // window: the person's input written there as a script; empty: none
     std::optional<std::string> promoUrl;
     std::optional<std::string> privacyUrl;
     std::optional<std::uint64_t> frames;

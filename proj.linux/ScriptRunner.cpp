@@ -32,8 +32,9 @@ struct SeenEvent {
     engine::ValueMap fields;
 };
 
+// A touch, or the Back key going down or up.
 struct TouchOp {
-    enum Phase { Began, Moved, Ended } phase;
+    enum Phase { Began, Moved, Ended, KeyDown, KeyUp } phase;
     Vec2 at;
 };
 
@@ -84,6 +85,12 @@ Vec2 rubPoint(const engine::Rect& box, int i) {
 std::vector<TouchOp> touchesFor(const ScriptStep& step, const engine::Rect& a, const engine::Rect& b) {
     std::vector<TouchOp> ops;
     if (step.kind == ScriptStep::Kind::Tap) return {{TouchOp::Began, a.center()}, {TouchOp::Ended, a.center()}};
+    if (step.kind == ScriptStep::Kind::Drag && step.hasPath) {
+        ops.push_back({TouchOp::Began, a.center()});
+        for (Vec2 p : step.path) ops.push_back({TouchOp::Moved, p});
+        ops.push_back({TouchOp::Ended, b.center()});
+        return ops;
+    }
     if (step.kind == ScriptStep::Kind::Drag) {
         ops.push_back({TouchOp::Began, a.center()});
         for (int i = 1; i <= step.count; ++i) {
@@ -98,6 +105,27 @@ std::vector<TouchOp> touchesFor(const ScriptStep& step, const engine::Rect& a, c
     for (int i = 0; i < step.count; ++i) ops.push_back({TouchOp::Moved, rubPoint(a, i)});
     ops.push_back({TouchOp::Ended, rubPoint(a, step.count - 1)});
     return ops;
+}
+
+void deliver(const TouchOp& op) {
+    auto& events = Director::instance().eventDispatcher();
+    switch (op.phase) {
+        case TouchOp::Began:
+            events.touchBegan(0, op.at);
+            break;
+        case TouchOp::Moved:
+            events.touchMoved(0, op.at);
+            break;
+        case TouchOp::Ended:
+            events.touchEnded(0, op.at);
+            break;
+        case TouchOp::KeyDown:
+            events.keyPressed(engine::KeyCode::Back);
+            break;
+        case TouchOp::KeyUp:
+            events.keyReleased(engine::KeyCode::Back);
+            break;
+    }
 }
 
 std::string sceneName() {
@@ -140,6 +168,7 @@ struct ScriptRunner::Impl {
     // The current step.
     bool started = false;
     Micros startTime = 0;
+    std::uint64_t startFrame = 0;
     std::uint64_t sinceSeq = 0;  // events from the previous step's start on count for an until
     std::uint64_t stepStartSeq = 0;
     bool waitedFrame = false;
@@ -221,6 +250,7 @@ void ScriptRunner::advance() {
         if (!m.started) {
             m.started = true;
             m.startTime = Director::instance().time();
+            m.startFrame = Director::instance().frame();
             m.sinceSeq = m.stepStartSeq;
             m.stepStartSeq = m.seq;
             m.waitedFrame = false;
@@ -242,6 +272,10 @@ ScriptRunner::Progress ScriptRunner::runStep() {
     switch (step.kind) {
         case ScriptStep::Kind::Wait:
             return Director::instance().time() + 1 >= m.startTime + step.duration ? Progress::Done : Progress::Waiting;
+        case ScriptStep::Kind::Frames:
+            return Director::instance().frame() >= m.startFrame + static_cast<std::uint64_t>(step.count)
+                       ? Progress::Done
+                       : Progress::Waiting;
         case ScriptStep::Kind::Until:
             return runUntil();
         case ScriptStep::Kind::Tap:
@@ -302,12 +336,13 @@ ScriptRunner::Progress ScriptRunner::startGesture() {
     Impl& m = *impl_;
     const ScriptStep& step = m.steps[index_];
     Director& d = Director::instance();
-    if (d.inTransition()) {
+    if (d.inTransition() && step.at.empty()) {
         if (d.time() < m.startTime + kTransitionPatience) return Progress::Waiting;
         fail("the scene change to " + sceneName() + " did not end, so input cannot be delivered");
         return Progress::Failed;
     }
     if (step.kind == ScriptStep::Kind::Key) {
+        m.ops = {{TouchOp::KeyDown, {}}, {TouchOp::KeyUp, {}}};
         m.gestureReady = true;
         return Progress::Done;
     }
@@ -333,7 +368,9 @@ ScriptRunner::Progress ScriptRunner::startGesture() {
     return Progress::Done;
 }
 
-// One touch (or the key) per frame; the step ends once the last one has been delivered.
+// One touch per frame (the key: pressed and released in one frame); the step ends once the last
+// one has been delivered. A step with "at" posts each touch on its own frame and ends with the
+// last one, so the next step may still post in that frame, as a recording has it.
 ScriptRunner::Progress ScriptRunner::runGesture() {
     Impl& m = *impl_;
     if (!m.gestureReady) {
@@ -342,27 +379,21 @@ ScriptRunner::Progress ScriptRunner::runGesture() {
     }
     const ScriptStep& step = m.steps[index_];
     engine::MainQueue& queue = engine::MainQueue::instance();
-    if (step.kind == ScriptStep::Kind::Key) {
-        if (m.waitedFrame) return Progress::Done;
-        queue.post([] {
-            auto& events = Director::instance().eventDispatcher();
-            events.keyPressed(engine::KeyCode::Back);
-            events.keyReleased(engine::KeyCode::Back);
-        });
-        m.waitedFrame = true;
-        return Progress::Waiting;
+    if (!step.at.empty()) {
+        std::uint64_t elapsed = Director::instance().frame() - m.startFrame;
+        while (m.nextOp < m.ops.size() && static_cast<std::uint64_t>(step.at[m.nextOp]) <= elapsed)
+            queue.post([op = m.ops[m.nextOp++]] { deliver(op); });
+        return m.nextOp >= m.ops.size() ? Progress::Done : Progress::Waiting;
     }
     if (m.nextOp >= m.ops.size()) return Progress::Done;
-    TouchOp op = m.ops[m.nextOp++];
-    queue.post([op] {
-        auto& events = Director::instance().eventDispatcher();
-        if (op.phase == TouchOp::Began)
-            events.touchBegan(0, op.at);
-        else if (op.phase == TouchOp::Moved)
-            events.touchMoved(0, op.at);
-        else
-            events.touchEnded(0, op.at);
-    });
+    if (step.kind == ScriptStep::Kind::Key) {
+        m.nextOp = m.ops.size();
+        queue.post([ops = m.ops] {
+            for (const TouchOp& op : ops) deliver(op);
+        });
+        return Progress::Waiting;
+    }
+    queue.post([op = m.ops[m.nextOp++]] { deliver(op); });
     return Progress::Waiting;
 }
 
@@ -374,6 +405,8 @@ ScriptRunner::State ScriptRunner::runToEnd(std::uint64_t maxFrames) {
     }
     advance();
     if (state_ == State::Running) fail("the script did not end within " + std::to_string(maxFrames) + " frames");
+    // A timed step ends with its last input posted; the frame after the end delivers it.
+    if (!engine::MainQueue::instance().empty()) Director::instance().step();
     return state_;
 }
 

@@ -46,7 +46,8 @@ public:
     void setScreenshotHandler(std::function<void(const std::string&)> handler) { screenshot_ = std::move(handler); }
 
     // For tests and simple hosts: advance and step the display driver until the script ends or
-    // maxFrames have passed (then it fails with a time-out).
+    // maxFrames have passed (then it fails with a time-out); input the last step posted is
+    // delivered by one more step.
     State runToEnd(std::uint64_t maxFrames);
 
 private:

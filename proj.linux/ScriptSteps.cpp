@@ -49,6 +49,37 @@ std::string readCount(const json_t* step, const char* key, int fallback, int& ou
     return {};
 }
 
+// "at": one whole frame number per touch, the first 0, never going back, at most a day.
+std::string readAt(const json_t* step, std::size_t touches, ScriptStep& s) {
+    const json_t* v = json_object_get(step, "at");
+    if (!v) return {};
+    std::string rule = "\"at\" must list " + std::to_string(touches) +
+                       " whole frame numbers (one per touch), from 0, never going back, at most " +
+                       std::to_string(kMaxStepFrames);
+    if (!json_is_array(v) || json_array_size(v) != touches) return rule;
+    for (std::size_t i = 0; i < touches; ++i) {
+        const json_t* f = json_array_get(v, i);
+        if (!json_is_integer(f)) return rule;
+        json_int_t n = json_integer_value(f);
+        json_int_t before = s.at.empty() ? 0 : s.at.back();
+        if (n < before || n > kMaxStepFrames || (i == 0 && n != 0)) return rule;
+        s.at.push_back(static_cast<int>(n));
+    }
+    return {};
+}
+
+std::string readPath(const json_t* v, ScriptStep& s) {
+    const char* rule = "\"path\" must be a list of points [x, y] (at most 100000)";
+    if (!json_is_array(v) || json_array_size(v) > static_cast<std::size_t>(kMaxPathPoints)) return rule;
+    for (std::size_t i = 0; i < json_array_size(v); ++i) {
+        ScriptTarget point;
+        if (!readTarget(json_array_get(v, i), point, "path").empty() || !point.isPoint) return rule;
+        s.path.push_back(point.point);
+    }
+    s.hasPath = true;
+    return {};
+}
+
 std::string onlyKeys(const json_t* step, std::initializer_list<const char*> allowed) {
     const char* key;
     json_t* value;
@@ -74,6 +105,14 @@ std::string readWait(const json_t* step, ScriptStep& s) {
         return "\"wait\" must be a number of seconds from 0 to 86400 (a day)";
     s.duration = engine::secondsToMicros(json_number_value(v));
     return onlyKeys(step, {"wait"});
+}
+
+std::string readFrames(const json_t* step, ScriptStep& s) {
+    const json_t* v = json_object_get(step, "frames");
+    if (!json_is_integer(v) || json_integer_value(v) < 1 || json_integer_value(v) > kMaxStepFrames)
+        return "\"frames\" must be a whole number of frames from 1 to " + std::to_string(kMaxStepFrames) + " (a day)";
+    s.count = static_cast<int>(json_integer_value(v));
+    return onlyKeys(step, {"frames"});
 }
 
 std::string readUntil(const json_t* step, ScriptStep& s) {
@@ -108,15 +147,23 @@ std::string readUntil(const json_t* step, ScriptStep& s) {
 
 std::string readTap(const json_t* step, ScriptStep& s) {
     if (auto e = readTarget(json_object_get(step, "tap"), s.target, "tap"); !e.empty()) return e;
-    return onlyKeys(step, {"tap"});
+    if (auto e = readAt(step, 2, s); !e.empty()) return e;
+    return onlyKeys(step, {"tap", "at"});
 }
 
 std::string readDrag(const json_t* step, ScriptStep& s) {
     if (auto e = readTarget(json_object_get(step, "drag"), s.target, "drag"); !e.empty()) return e;
     if (!json_object_get(step, "to")) return "a drag needs \"to\"";
     if (auto e = readTarget(json_object_get(step, "to"), s.other, "to"); !e.empty()) return e;
-    if (auto e = readCount(step, "steps", kDefaultDragSteps, s.count); !e.empty()) return e;
-    return onlyKeys(step, {"drag", "to", "steps"});
+    if (const json_t* path = json_object_get(step, "path")) {
+        if (json_object_get(step, "steps")) return "a drag takes \"steps\" or \"path\", not both";
+        if (auto e = readPath(path, s); !e.empty()) return e;
+    } else if (auto e = readCount(step, "steps", kDefaultDragSteps, s.count); !e.empty()) {
+        return e;
+    }
+    std::size_t moves = s.hasPath ? s.path.size() : static_cast<std::size_t>(s.count);
+    if (auto e = readAt(step, moves + 2, s); !e.empty()) return e;
+    return onlyKeys(step, {"drag", "to", "steps", "path", "at"});
 }
 
 std::string readRub(const json_t* step, ScriptStep& s) {
@@ -127,10 +174,11 @@ std::string readRub(const json_t* step, ScriptStep& s) {
     return onlyKeys(step, {"rub", "from", "moves"});
 }
 
-std::string readKey(const json_t* step, ScriptStep&) {
+std::string readKey(const json_t* step, ScriptStep& s) {
     const json_t* v = json_object_get(step, "key");
     if (!json_is_string(v) || std::string(json_string_value(v)) != "back") return "\"key\" must be \"back\"";
-    return onlyKeys(step, {"key"});
+    if (auto e = readAt(step, 2, s); !e.empty()) return e;
+    return onlyKeys(step, {"key", "at"});
 }
 
 std::string readHost(const json_t* step, ScriptStep& s) {
@@ -158,10 +206,15 @@ struct KindSpec {
 };
 
 constexpr KindSpec kKinds[] = {
-    {"wait", ScriptStep::Kind::Wait, readWait}, {"until", ScriptStep::Kind::Until, readUntil},
-    {"tap", ScriptStep::Kind::Tap, readTap},    {"drag", ScriptStep::Kind::Drag, readDrag},
-    {"rub", ScriptStep::Kind::Rub, readRub},    {"key", ScriptStep::Kind::Key, readKey},
-    {"host", ScriptStep::Kind::Host, readHost}, {"screenshot", ScriptStep::Kind::Screenshot, readScreenshot},
+    {"wait", ScriptStep::Kind::Wait, readWait},
+    {"frames", ScriptStep::Kind::Frames, readFrames},
+    {"until", ScriptStep::Kind::Until, readUntil},
+    {"tap", ScriptStep::Kind::Tap, readTap},
+    {"drag", ScriptStep::Kind::Drag, readDrag},
+    {"rub", ScriptStep::Kind::Rub, readRub},
+    {"key", ScriptStep::Kind::Key, readKey},
+    {"host", ScriptStep::Kind::Host, readHost},
+    {"screenshot", ScriptStep::Kind::Screenshot, readScreenshot},
 };
 
 std::string readStep(const json_t* step, ScriptStep& s) {
@@ -173,7 +226,7 @@ std::string readStep(const json_t* step, ScriptStep& s) {
             return std::string("a step does one thing; it has both \"") + found->key + "\" and \"" + k.key + "\"";
         found = &k;
     }
-    if (!found) return "no step kind (wait, until, tap, drag, rub, key, host, screenshot)";
+    if (!found) return "no step kind (wait, frames, until, tap, drag, rub, key, host, screenshot)";
     s.kind = found->kind;
     return found->read(step, s);
 }

@@ -22,7 +22,7 @@ struct ScriptTarget {
 };
 
 struct ScriptStep {
-    enum class Kind { Wait, Until, Tap, Drag, Rub, Key, Host, Screenshot };
+    enum class Kind { Wait, Frames, Until, Tap, Drag, Rub, Key, Host, Screenshot };
     Kind kind = Kind::Wait;
     std::string text;  // the step as written (compact), for messages
 
@@ -33,7 +33,14 @@ struct ScriptStep {
     engine::Micros within = 0;
     ScriptTarget target;  // tap, drag (from), rub (the surface rubbed)
     ScriptTarget other;   // drag "to", rub "from"
-    int count = 0;        // drag steps, rub moves
+    int count = 0;        // drag steps, rub moves, frames to let pass
+    // A drag along a given path (a recording's): the moves between the down and the up.
+    bool hasPath = false;
+    std::vector<engine::Vec2> path;
+    // "at": the frame of each touch (or key press and release), counted from the step's first frame;
+    // such a step is played exactly on those frames, also while a scene change fades. Empty: one
+    // touch per frame, after any fade.
+    std::vector<int> at;
     std::string message;  // host text, screenshot name
 };
 
@@ -43,6 +50,9 @@ constexpr double kDefaultWithinSeconds = 30;
 constexpr double kMaxStepSeconds = 24 * 3600;
 constexpr int kDefaultDragSteps = 10;
 constexpr int kDefaultRubMoves = 60;
+// The longest {"frames": N} and the latest frame an "at" may name: a day at 30 frames a second.
+constexpr int kMaxStepFrames = 24 * 3600 * 30;
+constexpr int kMaxPathPoints = 100000;
 
 struct ParsedScript {
     std::vector<ScriptStep> steps;

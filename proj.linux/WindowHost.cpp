@@ -17,6 +17,7 @@
 #include "proj.linux/GameStart.hpp"
 #include "proj.linux/HostOverlay.hpp"
 #include "proj.linux/HostSession.hpp"
+#include "proj.linux/Recorder.hpp"
 #include "proj.linux/Screenshots.hpp"
 #include "proj.linux/SimulatedHost.hpp"
 #include "proj.linux/WindowTools.hpp"
@@ -81,13 +82,18 @@ void post(std::function<void(engine::EventDispatcher&)> input) {
         [input = std::move(input)] { input(engine::Director::instance().eventDispatcher()); });
 }
 
+// What the game is handed goes into the recording too, with the frame whose step delivers it.
+void record(Recorder* recorder, RecordedInput::Kind kind, engine::Vec2 at = {}) {
+    if (recorder) recorder->add(kind, engine::Director::instance().frame(), at);
+}
+
 bool isBackKey(SDL_Keycode k) { return k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK; }
 
 // Translates the window's events; the game sees them at the start of the next frame.
 class EventPump {
 public:
-    EventPump(Window& w, GameStart& game, HostSession& session, const SimulatedHost& simulated)
-        : w_(w), game_(game), session_(session), simulated_(simulated) {}
+    EventPump(Window& w, GameStart& game, HostSession& session, const SimulatedHost& simulated, Recorder* recorder)
+        : w_(w), game_(game), session_(session), simulated_(simulated), recorder_(recorder) {}
     void poll();
     std::function<void(int, int)> onResize;
 
@@ -98,7 +104,9 @@ private:
     GameStart& game_;
     HostSession& session_;
     const SimulatedHost& simulated_;
+    Recorder* recorder_;
     bool mouseDown_ = false;
+    bool backDown_ = false;  // Escape and Backspace are one Back key: pressed once, released once
     bool minimised_ = false;
 };
 
@@ -118,11 +126,18 @@ void EventPump::poll() {
                 mouse(e);
                 break;
             case SDL_KEYDOWN:
-                if (isBackKey(e.key.keysym.sym) && !e.key.repeat)
+                if (isBackKey(e.key.keysym.sym) && !backDown_) {
+                    backDown_ = true;
+                    record(recorder_, RecordedInput::KeyDown);
                     post([](auto& d) { d.keyPressed(engine::KeyCode::Back); });
+                }
                 break;
             case SDL_KEYUP:
-                if (isBackKey(e.key.keysym.sym)) post([](auto& d) { d.keyReleased(engine::KeyCode::Back); });
+                if (isBackKey(e.key.keysym.sym) && backDown_) {
+                    backDown_ = false;
+                    record(recorder_, RecordedInput::KeyUp);
+                    post([](auto& d) { d.keyReleased(engine::KeyCode::Back); });
+                }
                 break;
             default:
                 break;
@@ -149,13 +164,16 @@ void EventPump::mouse(const SDL_Event& e) {
         if (simulated_.interstitialShowing()) return;  // the ad covers the game
         mouseDown_ = true;
         engine::Vec2 p = toDesign(w_, e.button.x, e.button.y);
+        record(recorder_, RecordedInput::Down, p);
         post([p](auto& d) { d.touchBegan(0, p); });
     } else if (e.type == SDL_MOUSEMOTION && mouseDown_) {
         engine::Vec2 p = toDesign(w_, e.motion.x, e.motion.y);
+        record(recorder_, RecordedInput::Move, p);
         post([p](auto& d) { d.touchMoved(0, p); });
     } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
         mouseDown_ = false;
         engine::Vec2 p = toDesign(w_, e.button.x, e.button.y);
+        record(recorder_, RecordedInput::Up, p);
         post([p](auto& d) { d.touchEnded(0, p); });
     }
 }
@@ -172,11 +190,12 @@ void pace(Clock::time_point& next) {
 // A shown frame runs the frame steps the developer tools ask for: one, four at ×4, or none while
 // paused (the last frame is drawn again; a closed window still ends the run).
 void runFrames(const Options& options, Window& w, EventPump& events, HostSession& session, SimulatedHost& simulated,
-               WindowTools& tools) {
+               WindowTools& tools, const std::function<void(std::uint64_t)>& frameHook) {
     engine::Director& director = engine::Director::instance();
     Clock::time_point next = Clock::now();
     bool going = true;
     while (going) {
+        if (frameHook) frameHook(director.frame());
         events.poll();
         int steps = tools.beginFrame();
         for (int i = 0; i < steps && going; ++i) {
@@ -195,8 +214,21 @@ void runFrames(const Options& options, Window& w, EventPump& events, HostSession
     }
 }
 
+// Written however the run ended: a limit, the game's exit, the window closed (also by a signal:
+// SDL turns SIGINT and SIGTERM into a quit).
+void saveRecording(const Recorder& recorder) {
+    std::string error;
+    std::uint64_t frames = engine::Director::instance().frame();
+    if (recorder.write(frames, &error))
+        std::fprintf(stderr, "tessaly: recorded %zu inputs over %llu frames into %s\n", recorder.inputs().size(),
+                     static_cast<unsigned long long>(frames), recorder.path().c_str());
+    else
+        std::fprintf(stderr, "tessaly: --record: cannot write %s: %s\n", recorder.path().c_str(), error.c_str());
+}
+
 // The engine context and renderer on the window's context, then the frame loop.
-int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHost& simulated) {
+int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHost& simulated,
+                const std::function<void(std::uint64_t)>& frameHook) {
     engine::Director& director = engine::Director::instance();
     director.setViewSize({static_cast<float>(w.width), static_cast<float>(w.height)});
     std::string reason;
@@ -212,7 +244,9 @@ int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHos
     {
         Screenshots shots(options.screenshotDir, [] { return grabFrame(); });
         HostSession session(options, defaultSourceRoot(), shots);
-        EventPump events(w, game, session, simulated);
+        std::unique_ptr<Recorder> recorder;
+        if (!options.recordFile.empty()) recorder = std::make_unique<Recorder>(options.recordFile);
+        EventPump events(w, game, session, simulated, recorder.get());
         WindowTools tools(w.window, options, shots);
         events.onResize = [&](int width, int height) {
             if (context) context->resize(width, height);
@@ -223,7 +257,8 @@ int runInWindow(const Options& options, GameStart& game, Window& w, SimulatedHos
         } else if (!tools.launch(game)) {
             std::fprintf(stderr, "tessaly: the game did not start\n");
         } else {
-            runFrames(options, w, events, session, simulated, tools);
+            runFrames(options, w, events, session, simulated, tools, frameHook);
+            if (recorder) saveRecording(*recorder);
             session.printSummary();
             code = tools.exitCode(session.exitCode());
         }
@@ -275,7 +310,7 @@ int WindowHost::run(const Options& options) {
         if (!openWindow(w, attrs, options.fast, &error)) {
             std::fprintf(stderr, "tessaly: %s (try --headless)\n", error.c_str());
         } else {
-            code = runInWindow(options, game, w, simulated_);
+            code = runInWindow(options, game, w, simulated_, frameHook_);
         }
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -1,7 +1,7 @@
 // The `tessaly` program: the game on the desktop, in a window or headless (docs/hosts.md).
 // Exit codes: 0 a normal end, 1 a script that failed or could not be loaded (or a host that could
-// not start), 2 a bad command line (or a trace file, screenshot, data or asset folder that cannot be
-// used), 3 no display for a window (host::kExitNoDisplay).
+// not start), 2 a bad command line (or a trace or record file, screenshot, data or asset folder that
+// cannot be used), 3 no display for a window (host::kExitNoDisplay).
 #include <cstdio>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "proj.linux/EngineSetup.hpp"
 #include "proj.linux/HeadlessHost.hpp"
 #include "proj.linux/Options.hpp"
+#include "proj.linux/Recorder.hpp"
 #include "proj.linux/ScenePreview.hpp"
 #include "proj.linux/Screenshots.hpp"
 #include "proj.linux/SimulatedHost.hpp"
@@ -25,8 +26,13 @@ int main(int argc, char** argv) {
         std::fputs(host::usageText(), stdout);
         return 0;
     }
-    if (!options.headless && !host::canReachDisplay()) return host::kExitNoDisplay;
     std::string problem;
+    // Before the display: a play must never be recorded only to be lost at the end.
+    if (!options.recordFile.empty() && !host::checkRecordFile(options.recordFile, &problem)) {
+        std::fprintf(stderr, "tessaly: --record: %s\n", problem.c_str());
+        return 2;
+    }
+    if (!options.headless && !host::canReachDisplay()) return host::kExitNoDisplay;
     if (!options.screenshotDir.empty() && !host::prepareScreenshotFolder(options.screenshotDir, &problem)) {
         std::fprintf(stderr, "tessaly: --screenshots: %s\n", problem.c_str());
         return 2;

@@ -39,6 +39,7 @@ TEST(HostOptions, AcceptsEveryDocumentedOption) {
         {{"--screenshots", "shots"}, [](const Options& o) { return o.screenshotDir == "shots"; }, "--screenshots"},
         {{"--data", "/tmp/d"}, [](const Options& o) { return o.dataDir == "/tmp/d"; }, "--data"},
         {{"--assets", "/tmp/a"}, [](const Options& o) { return o.assetDir == "/tmp/a"; }, "--assets"},
+        {{"--record", "play.json", "--fast"}, [](const Options& o) { return o.recordFile == "play.json"; }, "--record"},
         {{"--promo-url", "http://127.0.0.1:9"},
          [](const Options& o) { return o.promoUrl == "http://127.0.0.1:9"; },
          "--promo-url"},
@@ -103,6 +104,12 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {
         {{"--scene", "b.csb", "--autoplay"}, "not with --autoplay, --script or --level"},
         {{"--scene", "b.csb", "--script", "a.json"}, "not with --autoplay, --script or --level"},
         {{"--scene", "b.csb", "--level", "2"}, "not with --autoplay, --script or --level"},
+        {{"--record", ""}, "--record: needs a file name"},
+        {{"--record", "p.json", "--headless"}, "--record records a person's play in the window"},
+        {{"--record", "p.json", "--script", "a.json"}, "not with --headless, --autoplay, --script, --level or --scene"},
+        {{"--record", "p.json", "--autoplay"}, "not with --headless, --autoplay, --script, --level or --scene"},
+        {{"--record", "p.json", "--level", "3"}, "not with --headless, --autoplay, --script, --level or --scene"},
+        {{"--record", "p.json", "--scene", "b.csb"}, "not with --headless, --autoplay, --script, --level or --scene"},
     };
     for (const BadCase& c : cases) {
         host::ParseResult r = parseOptions(c.args);

@@ -142,6 +142,50 @@ TEST_F(ScriptRunnerTest, RubGoesDownOnFromAndMovesOnlyInsideTheTarget) {
     EXPECT_GT(maxX - minX, 100) << "expected the rub to sweep across the surface, got a width of " << maxX - minX;
 }
 
+TEST_F(ScriptRunnerTest, TimedStepsDeliverEachTouchOnItsFrameAndTheNextStepMayShareTheLast) {
+    ASSERT_EQ(run(R"([{"frames": 3},
+                     {"drag": [100, 100], "path": [[110, 100], [120, 101], [130, 102]], "to": [131, 90],
+                      "at": [0, 1, 1, 4, 4]},
+                     {"tap": [5, 6], "at": [0, 0]},
+                     {"frames": 2}])"),
+              ScriptRunner::State::Passed)
+        << runner_.error();
+    // The frame a touch is seen in is the count before its step: down on 3, two moves on 4, the
+    // last move and the up on 7, the tap's down and up on 7 as well.
+    std::vector<std::pair<TouchRecord::Phase, std::uint64_t>> got;
+    for (const TouchRecord& t : touches_) got.emplace_back(t.phase, t.frame - 1);
+    std::vector<std::pair<TouchRecord::Phase, std::uint64_t>> want = {
+        {TouchRecord::Began, 3}, {TouchRecord::Moved, 4}, {TouchRecord::Moved, 4}, {TouchRecord::Moved, 7},
+        {TouchRecord::Ended, 7}, {TouchRecord::Began, 7}, {TouchRecord::Ended, 7}};
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(touches_.size(), 7u);
+    EXPECT_EQ(touches_[3].at, Vec2(130, 102));
+    EXPECT_EQ(touches_[4].at, Vec2(131, 90)) << "the up is at \"to\", not at the last move";
+    EXPECT_EQ(Director::instance().frame(), 9u) << "the last {\"frames\": 2} ends on frame 9";
+}
+
+TEST_F(ScriptRunnerTest, TimedStepsDoNotWaitForAFadeAndTheKeyKeepsItsLength) {
+    Director::instance().replaceScene(engine::Scene::create("NextScene"), engine::secondsToMicros(0.5));
+    Director::instance().step();
+    ASSERT_TRUE(Director::instance().inTransition());
+    std::uint64_t start = Director::instance().frame();
+    ASSERT_EQ(run(R"([{"tap": [5, 6], "at": [0, 1]}])"), ScriptRunner::State::Passed) << runner_.error();
+    EXPECT_EQ(Director::instance().frame() - start, 2u) << "posted on its own frames, not after the fade";
+    EXPECT_TRUE(Director::instance().inTransition());
+    while (Director::instance().inTransition()) Director::instance().step();
+
+    int pressed = 0, released = 0;
+    std::uint64_t pressedAt = 0, releasedAt = 0;
+    engine::KeyboardListener* k = engine::KeyboardListener::create();
+    k->onKeyPressed = [&](engine::KeyCode) { pressedAt = Director::instance().frame(), ++pressed; };
+    k->onKeyReleased = [&](engine::KeyCode) { releasedAt = Director::instance().frame(), ++released; };
+    Director::instance().eventDispatcher().addKeyboardListener(k, Director::instance().runningScene());
+    ASSERT_EQ(run(R"([{"key": "back", "at": [0, 3]}])"), ScriptRunner::State::Passed) << runner_.error();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(releasedAt - pressedAt, 3u) << "released three frames after the press";
+}
+
 TEST_F(ScriptRunnerTest, TenShortWaitsEndOnTheSameFrameAsOneLongWait) {
     std::string ten = "[";
     for (int i = 0; i < 10; ++i) ten += std::string(i ? "," : "") + R"({"wait": 0.1})";
@@ -244,6 +288,17 @@ TEST_F(ScriptRunnerTest, MalformedScriptsAreRefusedBeforeAnythingRuns) {
         {"[{\"tap\": \"a\", \"stpes\": 3}]", "unexpected key \"stpes\""},
         {"[{\"jump\": 1}]", "no step kind"},
         {"[{\"wait\": 1, \"wait\": 2}]", "not valid JSON"},
+        {"[{\"frames\": 0}]", "whole number of frames from 1"},
+        {"[{\"frames\": 1.5}]", "whole number of frames from 1"},
+        {"[{\"tap\": [1, 2], \"at\": [0]}]", "\"at\" must list 2 whole frame numbers"},
+        {"[{\"tap\": [1, 2], \"at\": [1, 2]}]", "from 0"},
+        {"[{\"tap\": [1, 2], \"at\": [0, 3, 2]}]", "must list 2"},
+        {"[{\"key\": \"back\", \"at\": [0, 5, 4]}]", "never going back"},
+        {"[{\"key\": \"back\", \"at\": [0, 2592001]}]", "at most 2592000"},
+        {"[{\"drag\": [1, 2], \"to\": [3, 4], \"path\": [[1, 2]], \"steps\": 3}]", "not both"},
+        {"[{\"drag\": [1, 2], \"to\": [3, 4], \"path\": [\"a\"]}]", "list of points"},
+        {"[{\"drag\": [1, 2], \"to\": [3, 4], \"path\": [[1, 2]], \"at\": [0, 1]}]", "must list 3"},
+        {"[{\"rub\": \"a\", \"from\": \"b\", \"at\": [0, 1]}]", "unexpected key \"at\""},
     };
     for (const Case& c : cases) {
         ScriptRunner r;

@@ -94,6 +94,9 @@ def start_checks(binary, work):
         (headless + ["--scene", os.path.join(base, "none.csb")], {}, 2,
          "--scene: cannot read the scene file %s: No such file" % os.path.join(base, "none.csb")),
         (headless + ["--scene", base], {}, 2, "--scene: cannot read the scene file %s: it is a folder" % base),
+        (["--record", os.path.join(a_file, "play.json"), "--frames", "1"] + data, no_display, 2,
+         "--record: cannot write %s" % os.path.join(a_file, "play.json")),
+        (["--record", base, "--frames", "1"] + data, no_display, 2, "--record: %s is a folder, not a file" % base),
         (["--frames", "1"] + data, no_display, 3, "$DISPLAY is not set"),
         (["--frames", "1"] + data, stale_display, 3, "no display can be reached"),
     ]
@@ -112,7 +115,8 @@ def start_checks(binary, work):
         check(p.returncode == code, "%s exits %d, got %d: %s" % (what, code, p.returncode, p.stderr[-300:]))
         check(message in p.stderr, "%s says %r, got %r" % (what, message, p.stderr[-300:]))
         check("keeping" not in p.stderr, "%s reports no fallback it does not take: %r" % (what, p.stderr[-300:]))
-        if code == 2 and args[0] != "--headless":
+        # The rows that start with --headless or --record are start checks: no option list there.
+        if code == 2 and args[0] not in ("--headless", "--record"):
             check("usage:" in p.stderr, "%s prints the option list" % what)
 
 
