@@ -27,6 +27,7 @@
 #include "proj.linux/ScriptSteps.hpp"
 #include "proj.linux/SimulatedHost.hpp"
 #include "proj.linux/WindowHost.hpp"
+#include "services/GameRandom.hpp"
 #include "shell/GameConfig.hpp"
 
 namespace {
@@ -206,13 +207,12 @@ struct HostRun {
 };
 
 // One run of the program, as main() makes it, in a process state as fresh as a new process's.
-// Each run starts as a fresh process would: settings empty, the C library's random generator (which
-// the game never seeds) at its start, and effect ids, which keep counting from one run to the next
-// in a process, counted here from the run's first.
+// Each run starts as a fresh process would: settings empty, the game's random choices from their
+// start, and effect ids, which keep counting from one run to the next in a process, counted here
+// from the run's first.
 HostRun runHost(const host::Options& options, Person* person) {
     engine::Settings::instance().reset();
-    unsigned short freshState[3] = {0, 0, 0};
-    seed48(freshState);
+    resetGameRandom();
     HostRun run;
     std::int64_t firstId = -1;
     int observer = engine::Trace::instance().addObserver([&](const engine::TraceEvent& e) {
