@@ -2,6 +2,8 @@
 # Installs the Debian packages the build, the game and the tests need, then configures and builds.
 # Usage: tools/setup.sh [build-dir] [extra cmake args...]
 #        tools/setup.sh assets   (only the packages tools/gen_assets.py and the sound-level check use)
+#        tools/setup.sh peers [build-dir] ...   also installs the libraries bench/peers compares
+#                                               against (SFML, Allegro; Xvfb gives them a display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +17,11 @@ PACKAGES=(
   clang libclang-rt-dev
   xvfb xauth xdotool
 )
+if [ "${1:-}" = peers ]; then
+  PACKAGES+=(libsfml-dev liballegro5-dev xvfb xauth)
+  shift
+  reconfigure=1
+fi
 
 # What regenerating assets/ needs: pycairo draws the pictures, Pillow writes the PNGs and the contact
 # sheets, espeak-ng speaks the sound names, lame encodes them, sox measures levels.
@@ -49,7 +56,7 @@ fi
 
 build=${1:-build}
 shift || true
-if [ ! -f "$build/build.ninja" ]; then
+if [ ! -f "$build/build.ninja" ] || [ -n "${reconfigure:-}" ]; then
   cmake -S . -B "$build" -G Ninja "$@"
 fi
 cmake --build "$build" -j "$(nproc)"
