@@ -23,10 +23,11 @@
 #include <string>
 
 #include "engine/base/MainQueue.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "levels/GamePlaySceneEating.hpp"
@@ -209,9 +210,9 @@ void Drag(benchmark::State& state, const SceneKind& kind) {
     auto post = [](void (*touch)(engine::Vec2), engine::Vec2 at) {
         engine::MainQueue::instance().post([touch, at] { touch(at); });
     };
-    auto down = [](engine::Vec2 at) { engine::Director::instance().eventDispatcher().touchBegan(1, at); };
-    auto move = [](engine::Vec2 at) { engine::Director::instance().eventDispatcher().touchMoved(1, at); };
-    auto up = [](engine::Vec2 at) { engine::Director::instance().eventDispatcher().touchEnded(1, at); };
+    auto down = [](engine::Vec2 at) { engine::EventDispatcher::instance().touchBegan(1, at); };
+    auto move = [](engine::Vec2 at) { engine::EventDispatcher::instance().touchMoved(1, at); };
+    auto up = [](engine::Vec2 at) { engine::EventDispatcher::instance().touchEnded(1, at); };
     const engine::Vec2 centre{480, 320};
     post(down, centre);
     for (int i = 0; i < 30; ++i) {  // the drag's first second: buffers reach their size

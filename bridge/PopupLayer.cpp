@@ -1,7 +1,7 @@
 // PopupLayer: the popups' listeners and their registration while on stage.
 #include "bridge/PopupLayer.hpp"
 
-#include "engine/scene/Director.hpp"
+#include "engine/input/EventDispatcher.hpp"
 
 bool PopupLayer::initPopup(const char* name, engine::Menu* menu, loadAd* layer) {
     if (!loadAd::init()) return false;
@@ -20,12 +20,12 @@ bool PopupLayer::initPopup(const char* name, engine::Menu* menu, loadAd* layer) 
 
 void PopupLayer::onEnter() {
     loadAd::onEnter();
-    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    engine::EventDispatcher& events = engine::EventDispatcher::instance();
     events.addTouchListener(touchListener_.get(), this);
     events.addKeyboardListener(keyListener_.get(), this);
 }
 
 void PopupLayer::onExit() {
-    engine::Director::instance().eventDispatcher().removeListenersOf(this);
+    engine::EventDispatcher::instance().removeListenersOf(this);
     loadAd::onExit();
 }

@@ -9,7 +9,7 @@
 #include "bridge/loadAd.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/input/EventDispatcher.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 
 class PopupLayer : public loadAd {
 public:

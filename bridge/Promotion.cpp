@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bridge/GameConfig.hpp"
 #include "engine/base/Platform.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/net/Downloader.hpp"
@@ -16,7 +17,6 @@
 #include "engine/render/Image.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "services/SettingsKeys.hpp"
-#include "shell/GameConfig.hpp"
 
 namespace {
 

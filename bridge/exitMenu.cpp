@@ -10,9 +10,9 @@
 #include "engine/base/Platform.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "services/SettingsKeys.hpp"
 

@@ -26,7 +26,7 @@
 #include "bridge/loadAd.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/input/EventDispatcher.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 #include "engine/timeline/Timeline.hpp"
 
 namespace engine {

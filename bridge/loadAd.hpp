@@ -16,7 +16,7 @@
 
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 #include "engine/scene/ProgressBar.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "services/Animations.hpp"

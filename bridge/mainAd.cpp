@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "bridge/GameConfig.hpp"
 #include "bridge/NDKHelper.hpp"
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Platform.hpp"
@@ -14,7 +15,6 @@
 #include "engine/scene/Sprite.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "services/SettingsKeys.hpp"
-#include "shell/GameConfig.hpp"
 
 namespace {
 constexpr int kExitPanelZ = 5;

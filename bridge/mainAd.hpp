@@ -6,7 +6,7 @@
 //    "cross". It opens by itself once per run, a few seconds after the title came in, when the
 //    metadata's first switch is on;
 //  - the privacy panel ("policyInComing"/"policyOutGoing"): "modal" with the "link" to the
-//    privacy-policy page (a setting, see shell/GameConfig.hpp) and "btnOk";
+//    privacy-policy page (a setting, see bridge/GameConfig.hpp) and "btnOk";
 //  - the exit panel ("exitIn"/"exitOut"), which the Back key opens: the exit popup's layouts
 //    (loadDefault2 builds "exitMenu.csb"; the exit list brings "exitMenuLand.csb").
 // Every panel closes with its own button, a tap outside it, or Back. While a panel shows,
@@ -22,7 +22,7 @@
 #include "bridge/loadAd.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/input/EventDispatcher.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 #include "engine/timeline/Timeline.hpp"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/actions/Actions.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/Texture.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
 
 using namespace chain;

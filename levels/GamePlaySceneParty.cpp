@@ -6,9 +6,9 @@
 
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/Texture.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/LevelRegistry.hpp"
-#include "shell/LevelUp.hpp"
 
 using namespace chain;
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/scene/RenderQueue.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/RenderQueue.hpp"
+#include "engine/render/Texture.hpp"
 
 namespace host {
 namespace {

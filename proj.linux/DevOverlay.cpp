@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "proj.linux/BitmapFont.hpp"
 #include "proj.linux/HostOverlay.hpp"
 #include "proj.linux/NodePick.hpp"

@@ -21,7 +21,7 @@
 
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
-#include "engine/scene/RenderQueue.hpp"
+#include "engine/render/RenderQueue.hpp"
 
 namespace engine {
 class Texture;

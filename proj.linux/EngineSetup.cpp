@@ -9,12 +9,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "bridge/GameConfig.hpp"
 #include "bridge/HostChannel.hpp"
 #include "bridge/NDKHelper.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
-#include "shell/GameConfig.hpp"
 
 #include "engine/audio/AudioEngine.hpp"
 #include "engine/audio/SdlMixerAudioBackend.hpp"

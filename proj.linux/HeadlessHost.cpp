@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "engine/base/Trace.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "proj.linux/EngineSetup.hpp"
 #include "proj.linux/GameStart.hpp"
 #include "proj.linux/HostOverlay.hpp"

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "engine/render/RenderQueue.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/RenderQueue.hpp"
-#include "engine/scene/Texture.hpp"
 #include "proj.linux/SimulatedHost.hpp"
 
+#include "engine/capture/ScreenCapture.hpp"
 #include "engine/render/GlRenderer.hpp"
-#include "engine/render/ScreenCapture.hpp"
 
 namespace host {
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/audio/AudioEngine.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 #include "services/SettingsKeys.hpp"
 #include "shell/LevelRegistry.hpp"
@@ -20,7 +21,7 @@ bool startLevel(int level, std::string* problem) {
     // As a hut tap does: the leaving scene's listeners go first, then the level is built (it adds
     // its own listener while it is built).
     engine::Director& director = engine::Director::instance();
-    director.eventDispatcher().removeAllListeners();
+    engine::EventDispatcher::instance().removeAllListeners();
     engine::AudioEngine::instance().stopAllEffects();
     setting::cLevel.set(level - 1);
     engine::Scene* scene = entry->create();

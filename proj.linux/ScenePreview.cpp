@@ -7,10 +7,10 @@
 
 #include "engine/base/Trace.hpp"
 #include "engine/particles/ParticleSystem.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneData.hpp"
 #include "engine/timeline/SceneFile.hpp"

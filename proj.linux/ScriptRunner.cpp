@@ -13,6 +13,7 @@
 #include "bridge/loadAd.hpp"
 #include "engine/base/MainQueue.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 #include "proj.linux/ScriptSteps.hpp"
 
@@ -108,7 +109,7 @@ std::vector<TouchOp> touchesFor(const ScriptStep& step, const engine::Rect& a, c
 }
 
 void deliver(const TouchOp& op) {
-    auto& events = Director::instance().eventDispatcher();
+    auto& events = engine::EventDispatcher::instance();
     switch (op.phase) {
         case TouchOp::Began:
             events.touchBegan(0, op.at);

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "engine/base/MainQueue.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "proj.linux/EngineSetup.hpp"
 #include "proj.linux/GameStart.hpp"
 #include "proj.linux/HostOverlay.hpp"
@@ -22,6 +22,7 @@
 #include "proj.linux/SimulatedHost.hpp"
 #include "proj.linux/WindowTools.hpp"
 
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
 
@@ -78,8 +79,7 @@ engine::Vec2 toDesign(const Window& w, int x, int y) {
 }
 
 void post(std::function<void(engine::EventDispatcher&)> input) {
-    engine::MainQueue::instance().post(
-        [input = std::move(input)] { input(engine::Director::instance().eventDispatcher()); });
+    engine::MainQueue::instance().post([input = std::move(input)] { input(engine::EventDispatcher::instance()); });
 }
 
 // What the game is handed goes into the recording too, with the frame whose step delivers it.

@@ -8,9 +8,9 @@
 #include "engine/base/Trace.hpp"
 #include "engine/render/ProgramState.hpp"
 #include "engine/render/ShaderProgram.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "engine/scene/Texture.hpp"
 #include "services/GameRandom.hpp"
 #include "services/PixelCollision.hpp"
 #include "services/SettingsKeys.hpp"
@@ -234,6 +234,6 @@ void Animations::initGLProgram(engine::Node* node) {
 void Animations::makeNodeBlur(engine::Node* node, float) {
     initGLProgram(node);
     auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    auto* state = sprite ? dynamic_cast<engine::ProgramState*>(sprite->programState()) : nullptr;
+    auto* state = sprite ? sprite->programState() : nullptr;
     if (state) state->setUniformFloat("blurRadius", 10.0f);
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/actions/Actions.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/Texture.hpp"
 #include "services/GameRandom.hpp"
 
 namespace {

@@ -9,10 +9,11 @@
 
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/timeline/SceneFile.hpp"
-#include "shell/Navigation.hpp"
+#include "services/SceneRoutes.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kButtonZ = 1;
 constexpr int kPhotoFrameZ = 3;
 constexpr int kBlackBandZ = 20;
 
-engine::EventDispatcher& dispatcher() { return engine::Director::instance().eventDispatcher(); }
+engine::EventDispatcher& dispatcher() { return engine::EventDispatcher::instance(); }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // the row's level number and, as the row's ending says, the level end or the day's end.
 #include "engine/actions/Actions.hpp"
 #include "services/LevelScene.hpp"
-#include "shell/LevelUp.hpp"
+#include "services/LevelUp.hpp"
 
 namespace {
 

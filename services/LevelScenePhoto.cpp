@@ -3,11 +3,11 @@
 // brings the scene back as it was.
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
-#include "engine/render/ScreenCapture.hpp"
+#include "engine/capture/ScreenCapture.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "services/LevelScene.hpp"
-#include "shell/Navigation.hpp"
+#include "services/SceneRoutes.hpp"
 
 // --- the photo path --------------------------------------------------------------------------
 
@@ -67,7 +67,7 @@ void LevelScene::toSnapshotScene() {
     enableSceneTouch();
     fire(Fx::ArrivalBurst);
     leaveScene();
-    runScene(createSnapshotScene());
+    runScene(SceneRoutes::snapshot());
 }
 
 // A failed capture leaves nothing to show: rather than stay with hidden buttons and a closed

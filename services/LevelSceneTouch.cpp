@@ -1,9 +1,10 @@
 // LevelScene, the touch head every level runs before its own logic (gate, tap burst and finger
 // trail, home, next, capture), and leaving by home and next.
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 #include "services/LevelScene.hpp"
+#include "services/SceneRoutes.hpp"
 #include "services/SettingsKeys.hpp"
-#include "shell/Navigation.hpp"
 
 // --- touches ---------------------------------------------------------------------------------
 
@@ -58,7 +59,7 @@ void LevelScene::onTouchEnded(const engine::Touch& touch) {
 // --- leaving: home and next ------------------------------------------------------------------
 
 void LevelScene::leaveScene() {
-    engine::Director::instance().eventDispatcher().removeAllListeners();
+    engine::EventDispatcher::instance().removeAllListeners();
     stopAllActions();
     stopAllEffect();
     playEffect(kSelectionSound);
@@ -67,12 +68,12 @@ void LevelScene::leaveScene() {
 void LevelScene::goHome() {
     leaveScene();
     if (layout_->homeRestartsMusic) playbackGroundMusic(kMusic);
-    runScene(layout_->homeToTitle ? createTitleScene() : createMapScene());
+    runScene(layout_->homeToTitle ? SceneRoutes::title() : SceneRoutes::map());
 }
 
 void LevelScene::goNext() {
     leaveScene();
     if (layout_->nextRestartsMusic) playbackGroundMusic(kMusic);
     setting::cLevel.set(layout_->nextStores);
-    runScene(layout_->nextLevel == 0 ? createMapScene() : createLevelScene(layout_->nextLevel));
+    runScene(layout_->nextLevel == 0 ? SceneRoutes::map() : SceneRoutes::level(layout_->nextLevel));
 }

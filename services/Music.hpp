@@ -12,8 +12,8 @@
 
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
+#include "engine/input/Menu.hpp"
 #include "engine/particles/ParticleSystem.hpp"
-#include "engine/scene/Menu.hpp"
 
 class Music {
 public:

@@ -296,7 +296,7 @@ Vec2 PixelCollision::renderSprite(Sprite* sprite, MaskCommand& command, bool fir
 
 void PixelCollision::applyMask(void* command) {
     auto* c = static_cast<MaskCommand*>(command);
-    auto* state = dynamic_cast<engine::ProgramState*>(c->sprite->programState());
+    auto* state = c->sprite->programState();
     if (!state) return;
     state->setUniformInt("u_color_red", c->first ? 255 : 0);
     state->setUniformInt("u_color_blue", c->first ? 0 : 255);

@@ -19,11 +19,11 @@
 
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
+#include "engine/capture/RenderTarget.hpp"
 #include "engine/render/ProgramState.hpp"
-#include "engine/render/RenderTarget.hpp"
+#include "engine/render/RenderQueue.hpp"
 #include "engine/render/ShaderProgram.hpp"
 #include "engine/scene/Node.hpp"
-#include "engine/scene/RenderQueue.hpp"
 #include "engine/scene/Sprite.hpp"
 
 class PixelCollision {

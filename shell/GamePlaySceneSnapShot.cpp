@@ -4,8 +4,9 @@
 #include <filesystem>
 
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "services/SceneCreate.hpp"
 #include "services/SettingsKeys.hpp"
@@ -70,7 +71,7 @@ void GamePlaySceneSnapShot::showPhoto() {
 void GamePlaySceneSnapShot::eventHandler(engine::Node* sender) {
     stopAllEffect();
     playEffect("sounds/selection.mp3");
-    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    engine::EventDispatcher& events = engine::EventDispatcher::instance();
     if (sender && sender == homeItem_.get()) {
         homeItem_.get()->setEnabled(false);
         events.removeAllListeners();

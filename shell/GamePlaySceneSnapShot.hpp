@@ -9,7 +9,7 @@
 
 #include "bridge/loadAd.hpp"
 #include "engine/base/Ref.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 #include "engine/scene/Sprite.hpp"
 
 class GamePlaySceneSnapShot : public loadAd {

@@ -7,8 +7,9 @@
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Platform.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "services/SceneCreate.hpp"
 #include "services/SettingsKeys.hpp"
@@ -31,7 +32,7 @@ bool MainMenu::init() {
     setting::bannerAllowed.set(true);
     setting::cLevel.set(0);
 
-    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    engine::EventDispatcher& events = engine::EventDispatcher::instance();
     events.setAccelerometerEnabled(true);
     events.addAccelerationListener(
         engine::AccelerationListener::create([this](const engine::Acceleration& a) { onAcceleration(a); }), this);
@@ -167,7 +168,7 @@ void MainMenu::startPlay() {
     playTimeline_->play("outGoing", false);
     if (playSparkle_) playSparkle_->resetSystem();
     setting::firstLoad.set(false);
-    engine::Director::instance().eventDispatcher().removeAllListeners();
+    engine::EventDispatcher::instance().removeAllListeners();
     stopAllActions();
     stopAllEffect();
     loadBannerAd(this);  // the banner is requested for the map

@@ -2,8 +2,6 @@
 // each level fills in itself), the snapshot scene and the exit popup.
 #include "shell/Navigation.hpp"
 
-#include "bridge/exitMenu.hpp"
-#include "bridge/loadAd.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Scene.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
@@ -30,11 +28,11 @@ engine::Scene* createLevelScene(int level) {
 
 engine::Scene* createSnapshotScene() { return GamePlaySceneSnapShot::createScene(); }
 
-engine::Node* addExitPopup(loadAd* scene) {
-    if (!scene) return nullptr;
-    engine::Node* popup = exitMenu::createExitMenu(nullptr, scene);
-    if (!popup) return nullptr;
-    popup->setGlobalZ(10);
-    scene->addChild(popup, 30);
-    return popup;
-}
+namespace {
+
+// The level toolkit (services/) reaches these scenes through its routes, installed before main()
+// runs: the game library is linked whole, as for the level registry.
+[[maybe_unused]] const bool routesInstalled =
+    (SceneRoutes::install({createTitleScene, createMapScene, createLevelScene, createSnapshotScene}), true);
+
+}  // namespace

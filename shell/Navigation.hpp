@@ -5,11 +5,7 @@
 // a build leads back to the level map, with a log line. Main thread only.
 #pragma once
 
-namespace engine {
-class Node;
-class Scene;
-}  // namespace engine
-class loadAd;
+#include "services/SceneRoutes.hpp"  // addExitPopup, and the routes the shell installs
 
 engine::Scene* createTitleScene();
 engine::Scene* createMapScene();
@@ -19,7 +15,3 @@ engine::Scene* createLevelScene(int level);
 engine::Scene* createSnapshotScene();
 // True when the level's class is in this build.
 bool levelInBuild(int level);
-
-// The exit popup on `scene` (global z 10, local z 30), as every scene adds it on entering the
-// stage; null when it could not be built.
-engine::Node* addExitPopup(loadAd* scene);

@@ -3,7 +3,7 @@
 
 #include "bridge/Promotion.hpp"
 #include "engine/actions/Actions.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/Texture.hpp"
 #include "services/SceneCreate.hpp"
 #include "services/SettingsKeys.hpp"
 #include "shell/Splash.hpp"

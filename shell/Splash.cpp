@@ -3,9 +3,10 @@
 
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "services/SceneCreate.hpp"
 #include "services/SettingsKeys.hpp"
@@ -72,7 +73,7 @@ void Splash::loadNextScene() {
     engine::logf("Splash: loading the next scene");
     nextSceneRequested_ = true;
     runAction(engine::sequence({engine::delay(kLeaveFadeDelaySeconds), engine::callFunc([this] {
-                                    engine::Director::instance().eventDispatcher().removeAllListeners();
+                                    engine::EventDispatcher::instance().removeAllListeners();
                                     runScene(MainMenu::createScene());
                                 })}));
 }

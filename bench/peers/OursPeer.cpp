@@ -6,10 +6,10 @@
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "engine/scene/Texture.hpp"
 
 namespace peers {
 namespace {

@@ -43,6 +43,18 @@ AccelerationListener* AccelerationListener::create(std::function<void(const Acce
     return l;
 }
 
+EventDispatcher& EventDispatcher::instance() {
+    static EventDispatcher* const dispatcher = [] {
+        auto* made = new EventDispatcher;
+        Director::instance().addResetHook([made] {
+            made->removeAllListeners();
+            made->resetTouchState();
+        });
+        return made;
+    }();
+    return *dispatcher;
+}
+
 template <class L>
 void EventDispatcher::add(std::vector<RefPtr<L>>& list, L* listener, Node* node) {
     if (!listener || listener->registered_) return;

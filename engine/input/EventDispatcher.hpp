@@ -70,6 +70,10 @@ public:
 
 class EventDispatcher {
 public:
+    // The dispatcher the hosts deliver input to. Made on first use and never destroyed (a node that
+    // dies as the process ends may still remove its listeners); Director::reset() empties it.
+    static EventDispatcher& instance();
+
     void addTouchListener(TouchListener* listener, Node* node);
     void addKeyboardListener(KeyboardListener* listener, Node* node);
     void addAccelerationListener(AccelerationListener* listener, Node* node);

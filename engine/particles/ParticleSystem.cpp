@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/base/Trace.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 
 namespace engine {

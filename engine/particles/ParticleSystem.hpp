@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/particles/ParticleEmitter.hpp"
+#include "engine/render/RenderQueue.hpp"
 #include "engine/scene/Node.hpp"
-#include "engine/scene/RenderQueue.hpp"
 
 namespace engine {
 

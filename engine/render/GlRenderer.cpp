@@ -13,7 +13,6 @@
 #include "engine/render/ProgramState.hpp"
 #include "engine/render/ShaderProgram.hpp"
 #include "engine/render/TextureStore.hpp"
-#include "engine/scene/Director.hpp"
 
 namespace engine {
 namespace {
@@ -44,7 +43,7 @@ GlRenderer::GlRenderer(int viewWidth, int viewHeight)
     white->release();  // the RefPtr holds the only reference
     white_ = white;
     targets_.reserve(8);
-    Size design = Director::instance().designSize();
+    Size design = designSize();
     targets_.push_back({GlContext::current() ? GlContext::current()->screenFramebuffer() : 0, viewWidth_, viewHeight_,
                         design.width > 0 ? design.width : 960, design.height > 0 ? design.height : 640});
     createBuffers();
@@ -59,7 +58,7 @@ GlRenderer::~GlRenderer() {
 
 GlRenderer* GlRenderer::active() {
     if (!GlContext::current()) return nullptr;
-    auto* renderer = dynamic_cast<GlRenderer*>(Director::instance().renderer());
+    auto* renderer = dynamic_cast<GlRenderer*>(Renderer::display());
     return renderer && renderer->generation_ == GlContext::generation() ? renderer : nullptr;
 }
 
@@ -129,7 +128,7 @@ void GlRenderer::beginFrame() {
     stats_ = {};
     Target& screen = targets_.front();
     screen.framebuffer = GlContext::current() ? GlContext::current()->screenFramebuffer() : 0;
-    Size design = Director::instance().designSize();
+    Size design = designSize();
     screen.designWidth = design.width > 0 ? design.width : 960;
     screen.designHeight = design.height > 0 ? design.height : 640;
     targets_.resize(1);
@@ -189,12 +188,12 @@ void GlRenderer::buildBatches(Scratch& s) {
         }
         Texture* texture = c->texture ? c->texture : white_.get();
         Batch* open = s.batches.empty() || s.batches.back().custom ? nullptr : &s.batches.back();
-        if (!open || open->texture != texture || open->programRef != c->program || open->blend != c->blend ||
+        if (!open || open->texture != texture || open->state != c->program || open->blend != c->blend ||
             open->quadCount >= kMaxQuadsPerDraw) {
             Batch& b = s.batches.emplace_back();
             b.firstQuad = static_cast<std::uint32_t>(s.vertices.size() / 4);
             b.texture = texture;
-            b.programRef = c->program;
+            b.state = c->program;
             b.blend = c->blend;
             resolveProgram(b);
             open = &b;
@@ -205,11 +204,6 @@ void GlRenderer::buildBatches(Scratch& s) {
 }
 
 void GlRenderer::resolveProgram(Batch& batch) {
-    batch.state = batch.programRef ? dynamic_cast<ProgramState*>(batch.programRef) : nullptr;
-    if (batch.programRef && !batch.state) {
-        logf("renderer: a node's program state is not a ProgramState; drawing with the standard program");
-        warn("shader", "(not a program state)");
-    }
     ShaderProgram* wanted = batch.state ? batch.state->program() : ShaderProgram::standard();
     batch.program = wanted->usable();
 }

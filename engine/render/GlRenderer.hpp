@@ -21,8 +21,8 @@
 
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
-#include "engine/scene/RenderQueue.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/RenderQueue.hpp"
+#include "engine/render/Texture.hpp"
 
 namespace engine {
 
@@ -43,7 +43,8 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // The display driver's renderer, when it is a GlRenderer with its context current; else null.
+    // The display driver's renderer (Renderer::display()), when it is a GlRenderer with its context
+    // current; else null.
     static GlRenderer* active();
 
     // On a window resize; the design area is stretched over the new size.
@@ -82,8 +83,7 @@ private:
         const RenderCommand* custom = nullptr;
         std::uint32_t firstQuad = 0, quadCount = 0;
         Texture* texture = nullptr;
-        Ref* programRef = nullptr;
-        ProgramState* state = nullptr;
+        ProgramState* state = nullptr;     // null: the standard program
         ShaderProgram* program = nullptr;  // the one drawn (maybe the standard fallback)
         BlendMode blend = BlendMode::Premultiplied;
     };

@@ -14,7 +14,7 @@
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/render/ShaderProgram.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/Texture.hpp"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/Trace.hpp"
 #include "engine/render/GlContext.hpp"
-#include "engine/scene/Texture.hpp"
+#include "engine/render/Texture.hpp"
 
 namespace engine {
 

@@ -28,8 +28,7 @@ void Director::reset() {
     }
     dropPending();
     actions_.purgeStopped();
-    events_.removeAllListeners();
-    events_.resetTouchState();
+    for (std::size_t i = 0; i < resetHooks_.size(); ++i) resetHooks_[i]();
     MainQueue::instance().runPending();
     ReleasePool::drain();
     time_ = 0;
@@ -135,8 +134,9 @@ void Director::step() {
 }
 
 void Director::drawFrame() {
-    if (!renderer_) return;
-    renderer_->beginFrame();
+    Renderer* renderer = Renderer::display();
+    if (!renderer) return;
+    renderer->beginFrame();
     queue_.clear();
     // The fade goes through black: the old scene for the first half, the new one for the second.
     float blackness = 0;
@@ -151,9 +151,9 @@ void Director::drawFrame() {
         }
     }
     if (shown) shown->visit(queue_, Affine::identity(), 1.0f, Color3B::white());
-    renderer_->render(queue_);
-    if (blackness > 0) renderer_->drawFade(blackness);
-    renderer_->endFrame();
+    renderer->render(queue_);
+    if (blackness > 0) renderer->drawFade(blackness);
+    renderer->endFrame();
 }
 
 int Director::addFrameEndHook(std::function<void()> hook) {

@@ -16,12 +16,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/actions/ActionManager.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
-#include "engine/input/EventDispatcher.hpp"
-#include "engine/scene/RenderQueue.hpp"
+#include "engine/render/RenderQueue.hpp"
+#include "engine/scene/ActionManager.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Scheduler.hpp"
 
@@ -36,7 +35,10 @@ public:
 
     // --- view ---
     Size designSize() const { return designSize_; }
-    void setDesignSize(Size s) { designSize_ = s; }
+    void setDesignSize(Size s) {
+        designSize_ = s;
+        if (Renderer* r = Renderer::display()) r->setDesignSize(s);
+    }
     // The screen in pixels; the design area is stretched to fill it along x and y independently.
     void setViewSize(Size pixels) { viewSize_ = pixels; }
     Size viewSize() const { return viewSize_; }
@@ -71,9 +73,12 @@ public:
     // --- services ---
     Scheduler& scheduler() { return scheduler_; }
     ActionManager& actionManager() { return actions_; }
-    EventDispatcher& eventDispatcher() { return events_; }
-    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
-    Renderer* renderer() const { return renderer_; }
+    // The renderer every frame draws through (Renderer::display()); it gets the design size.
+    void setRenderer(Renderer* renderer) {
+        Renderer::setDisplay(renderer);
+        if (renderer) renderer->setDesignSize(designSize_);
+    }
+    Renderer* renderer() const { return Renderer::display(); }
     // Draws the current frame again (captures use it outside the frame step).
     void drawFrame();
     // Whether step() draws every frame (the default). A headless host that only needs a picture
@@ -83,6 +88,9 @@ public:
     bool drawsEveryFrame() const { return drawsEveryFrame_; }
     int addFrameEndHook(std::function<void()> hook);
     void removeFrameEndHook(int id);
+    // Run by reset(), after the scenes have left: the modules above the scene graph (the event
+    // dispatcher) go back to their fresh state through these. For the life of the process.
+    void addResetHook(std::function<void()> hook) { resetHooks_.push_back(std::move(hook)); }
 
 private:
     Director() = default;
@@ -110,11 +118,10 @@ private:
 
     Scheduler scheduler_;
     ActionManager actions_;
-    EventDispatcher events_;
-    Renderer* renderer_ = nullptr;
     RenderQueue queue_;
     int nextHook_ = 1;
     std::vector<std::pair<int, std::function<void()>>> frameEndHooks_;
+    std::vector<std::function<void()>> resetHooks_;
 };
 
 }  // namespace engine

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/actions/ActionManager.hpp"
+#include "engine/render/RenderQueue.hpp"
+#include "engine/scene/ActionManager.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/RenderQueue.hpp"
 #include "engine/scene/Scheduler.hpp"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/actions/Action.hpp"
+#include "engine/scene/Action.hpp"
 
 namespace engine {
 

@@ -1,9 +1,10 @@
 // A node that shows a picture (or a part of it), tinted by its colour and faded by its opacity.
 #pragma once
 
+#include "engine/render/ProgramState.hpp"
+#include "engine/render/RenderQueue.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Node.hpp"
-#include "engine/scene/RenderQueue.hpp"
-#include "engine/scene/Texture.hpp"
 
 namespace engine {
 
@@ -27,8 +28,8 @@ public:
     void setBlendMode(BlendMode mode) { blend_ = mode; }
     BlendMode blendMode() const { return blend_; }
     // A program state (shader + uniforms) this sprite draws with; null = the standard program.
-    void setProgramState(Ref* state) { programState_ = state; }
-    Ref* programState() const { return programState_.get(); }
+    void setProgramState(ProgramState* state) { programState_ = state; }
+    ProgramState* programState() const { return programState_.get(); }
 
     void draw(RenderQueue& queue, const Affine& world, float opacity, Color3B color) override;
 
@@ -37,7 +38,7 @@ private:
     Rect textureRect_;
     bool flippedX_ = false, flippedY_ = false;
     BlendMode blend_ = BlendMode::Premultiplied;
-    RefPtr<Ref> programState_;
+    RefPtr<ProgramState> programState_;
 };
 
 }  // namespace engine

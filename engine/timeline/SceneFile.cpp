@@ -11,9 +11,9 @@
 
 #include "engine/base/Trace.hpp"
 #include "engine/particles/ParticleSystem.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneData.hpp"
 #include "engine/timeline/SceneParser.hpp"

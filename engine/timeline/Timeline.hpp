@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions/Action.hpp"
 #include "engine/base/Ref.hpp"
+#include "engine/scene/Action.hpp"
 #include "engine/timeline/SceneData.hpp"
 
 namespace engine {

@@ -1,6 +1,7 @@
 // Switching the accelerometer with the dispatcher's flag and handing its readings to the listeners.
 #include "proj.android/jni/AccelerometerFeed.hpp"
 
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 
 namespace android_host {
@@ -16,7 +17,7 @@ bool portMissing = false;
 }  // namespace
 
 void feedAccelerometer(AccelerometerPort& port, bool foreground) {
-    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    engine::EventDispatcher& events = engine::EventDispatcher::instance();
     bool wanted = foreground && events.accelerometerEnabled() && !portMissing;
     if (wanted && !portOn) {
         portOn = port.enable(kAccelerometerIntervalMicros);

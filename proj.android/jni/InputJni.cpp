@@ -9,6 +9,7 @@
 #include <jni.h>
 
 #include "engine/base/MainQueue.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ void queueTouch(TouchPhase phase, int id, float x, float y) {
     engine::MainQueue::instance().post([phase, id, x, y] {
         engine::Director& director = engine::Director::instance();
         engine::Vec2 design = director.viewToDesign({x, y});
-        engine::EventDispatcher& events = director.eventDispatcher();
+        engine::EventDispatcher& events = engine::EventDispatcher::instance();
         switch (phase) {
             case TouchPhase::Down:
                 events.touchBegan(id, design);
@@ -45,7 +46,7 @@ void queueTouch(TouchPhase phase, int id, float x, float y) {
 jboolean queueKey(jint keyCode, bool pressed) {
     if (keyCode != kKeycodeBack && keyCode != kKeycodeEscape && keyCode != kKeycodeDel) return JNI_FALSE;
     engine::MainQueue::instance().post([pressed] {
-        engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+        engine::EventDispatcher& events = engine::EventDispatcher::instance();
         if (pressed)
             events.keyPressed(engine::KeyCode::Back);
         else

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/GameConfig.hpp"
 #include "bridge/NDKHelper.hpp"
 #include "engine/audio/AudioEngine.hpp"
 #include "engine/base/Platform.hpp"
@@ -25,7 +26,6 @@
 #include "proj.android/jni/DesktopPlatform.hpp"
 #include "proj.android/jni/JavaGlue.hpp"
 #include "proj.android/jni/JniHelper.hpp"
-#include "shell/GameConfig.hpp"
 
 namespace {
 
@@ -134,7 +134,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_BridgeProbe_nat
 // The scene's switch, as a scene's initialiser sets it.
 extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_BridgeProbe_nativeSwitchAccelerometer(JNIEnv*, jclass,
                                                                                                        jboolean on) {
-    engine::Director::instance().eventDispatcher().setAccelerometerEnabled(on == JNI_TRUE);
+    engine::EventDispatcher::instance().setAccelerometerEnabled(on == JNI_TRUE);
 }
 
 // A reading of the stand-in accelerometer (m/s², device axes); lost while it is off.
@@ -215,7 +215,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_quorvelstudio_Tessaly_BridgeProbe_nat
     engine::KeyboardListener* keys = engine::KeyboardListener::create();
     keys->onKeyPressed = [](engine::KeyCode k) { sendKey("pressed", k); };
     keys->onKeyReleased = [](engine::KeyCode k) { sendKey("released", k); };
-    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    engine::EventDispatcher& events = engine::EventDispatcher::instance();
     events.addTouchListener(touch, probe);
     events.addKeyboardListener(keys, probe);
     events.addAccelerationListener(acceleration, probe);

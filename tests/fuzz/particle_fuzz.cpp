@@ -9,8 +9,8 @@
 #include "engine/particles/EmbeddedTexture.hpp"
 #include "engine/particles/ParticleConfig.hpp"
 #include "engine/particles/ParticleSystem.hpp"
+#include "engine/render/RenderQueue.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/RenderQueue.hpp"
 #include "engine/scene/Scene.hpp"
 
 namespace {

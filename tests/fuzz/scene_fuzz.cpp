@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "FuzzSupport.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/timeline/SceneData.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "engine/timeline/Timeline.hpp"

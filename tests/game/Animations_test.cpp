@@ -397,7 +397,7 @@ TEST_F(AnimationsOps, BlurGivesTheSpriteTheBlurShaderAndItsUniforms) {
             probe->makeNodeBlur(sprite, 3.0f);
         else
             probe->initGLProgram(sprite);
-        auto* state = dynamic_cast<engine::ProgramState*>(sprite->programState());
+        auto* state = sprite->programState();
         ASSERT_NE(state, nullptr);
         ASSERT_NE(state->program(), nullptr);
         EXPECT_EQ(state->program()->name(), "Shaders/Blur.fsh") << "the blur shader, not the standard one";

@@ -11,21 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "bridge/GameConfig.hpp"
 #include "bridge/HostChannel.hpp"
 #include "bridge/NDKHelper.hpp"
 #include "bridge/loadAd.hpp"
 #include "engine/audio/AudioEngine.hpp"
 #include "engine/base/Platform.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "services/GameRandom.hpp"
 #include "services/SceneCreate.hpp"
-#include "shell/GameConfig.hpp"
 
 namespace gametest {
 
@@ -85,7 +86,7 @@ protected:
         director.reset();
         director.setDesignSize({960, 640});
         director.setViewSize({960, 640});
-        director.eventDispatcher().setAccelerometerEnabled(false);
+        engine::EventDispatcher::instance().setAccelerometerEnabled(false);
         engine::Settings::instance().reset();
         engine::Trace::instance().clear();
         engine::AudioEngine::instance().reset();
@@ -111,7 +112,7 @@ protected:
     static engine::Scene* running() { return engine::Director::instance().runningScene(); }
 
     static void tap(engine::Vec2 design) {
-        engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+        engine::EventDispatcher& events = engine::EventDispatcher::instance();
         events.touchBegan(1, design);
         events.touchEnded(1, design);
     }

@@ -14,6 +14,7 @@
 #include "GameFixture.hpp"
 #include "engine/base/MainQueue.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
@@ -70,15 +71,15 @@ protected:
 
     // --- touches, in design space, delivered like the host's (through the main-thread queue) ---
     static void touchDown(engine::Vec2 at) {
-        engine::MainQueue::instance().post([at] { director().eventDispatcher().touchBegan(1, at); });
+        engine::MainQueue::instance().post([at] { engine::EventDispatcher::instance().touchBegan(1, at); });
         step();
     }
     static void touchMove(engine::Vec2 at) {
-        engine::MainQueue::instance().post([at] { director().eventDispatcher().touchMoved(1, at); });
+        engine::MainQueue::instance().post([at] { engine::EventDispatcher::instance().touchMoved(1, at); });
         step();
     }
     static void touchUp(engine::Vec2 at) {
-        engine::MainQueue::instance().post([at] { director().eventDispatcher().touchEnded(1, at); });
+        engine::MainQueue::instance().post([at] { engine::EventDispatcher::instance().touchEnded(1, at); });
         step();
     }
     static void tap(engine::Vec2 at) {

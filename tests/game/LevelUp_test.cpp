@@ -8,9 +8,9 @@
 
 #include "GameSceneFixture.hpp"
 #include "services/LevelScene.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
 #include "shell/LevelRegistry.hpp"
-#include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {
@@ -29,7 +29,7 @@ public:
             ++layer->touches;
             return true;
         };
-        engine::Director::instance().eventDispatcher().addTouchListener(l, layer);
+        engine::EventDispatcher::instance().addTouchListener(l, layer);
         scene->addChild(layer);
         *out = layer;
         return scene;

@@ -1,6 +1,6 @@
 // The interstitial overlay and its timing schemes, the host's close report, and the banner squash.
 #include "GameFixture.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 
 namespace gametest {
 namespace {

@@ -86,8 +86,7 @@ TEST_F(MainMenuTest, PlayWorksBeforeTheIntroEnds) {
     EXPECT_TRUE(title->isMenuBusy());
     // The title's listeners go before the change; the level map, built for it, has added its own two
     // (touch and accelerometer) since.
-    EXPECT_EQ(engine::Director::instance().eventDispatcher().listenerCount(), 2u)
-        << "every listener goes before the change";
+    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(), 2u) << "every listener goes before the change";
     EXPECT_EQ(effects("sounds/selection.mp3"), 2u);
     EXPECT_FALSE(engine::Settings::instance().getBool("firstLoad", true));
     EXPECT_FALSE(engine::Settings::instance().getBool("isOnMain", true));

@@ -7,6 +7,7 @@
 #include "bridge/Promotion.hpp"
 #include "bridge/exitMenu.hpp"
 #include "bridge/mainAd.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/net/LoopbackServer.hpp"
 #include "engine/net/NetTestSupport.hpp"
 #include "services/LevelScene.hpp"
@@ -61,7 +62,7 @@ protected:
             ++sceneTouches_;
             return true;
         };
-        engine::Director::instance().eventDispatcher().addTouchListener(listener, probe);
+        engine::EventDispatcher::instance().addTouchListener(listener, probe);
         engine::Director::instance().runWithScene(scene);
         return probe;
     }
@@ -88,7 +89,7 @@ protected:
     }
 
     static void back() {
-        engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+        engine::EventDispatcher& events = engine::EventDispatcher::instance();
         events.keyPressed(engine::KeyCode::Back);
         events.keyReleased(engine::KeyCode::Back);
     }

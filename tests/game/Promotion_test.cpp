@@ -6,13 +6,13 @@
 
 #include <cstring>
 
+#include "bridge/GameConfig.hpp"
 #include "bridge/Promotion.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/net/LoopbackServer.hpp"
 #include "engine/net/NetTestSupport.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/storage/Settings.hpp"
-#include "shell/GameConfig.hpp"
 #include "support/PeakMemory.hpp"
 
 using namespace nettest;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
 #include "proj.linux/ScriptRunner.hpp"
@@ -70,10 +71,10 @@ protected:
             record(TouchRecord::Ended, t);
             engine::Trace::instance().emit("effect", {{"file", "pop.mp3"}, {"loop", false}, {"id", 1}});
         };
-        Director::instance().eventDispatcher().addTouchListener(l, owner);
+        engine::EventDispatcher::instance().addTouchListener(l, owner);
         engine::KeyboardListener* k = engine::KeyboardListener::create();
         k->onKeyReleased = [this](engine::KeyCode code) { backReleased_ += code == engine::KeyCode::Back; };
-        Director::instance().eventDispatcher().addKeyboardListener(k, owner);
+        engine::EventDispatcher::instance().addKeyboardListener(k, owner);
     }
 
     ScriptRunner::State run(const std::string& json, std::uint64_t maxFrames = 600) {
@@ -179,7 +180,7 @@ TEST_F(ScriptRunnerTest, TimedStepsDoNotWaitForAFadeAndTheKeyKeepsItsLength) {
     engine::KeyboardListener* k = engine::KeyboardListener::create();
     k->onKeyPressed = [&](engine::KeyCode) { pressedAt = Director::instance().frame(), ++pressed; };
     k->onKeyReleased = [&](engine::KeyCode) { releasedAt = Director::instance().frame(), ++released; };
-    Director::instance().eventDispatcher().addKeyboardListener(k, Director::instance().runningScene());
+    engine::EventDispatcher::instance().addKeyboardListener(k, Director::instance().runningScene());
     ASSERT_EQ(run(R"([{"key": "back", "at": [0, 3]}])"), ScriptRunner::State::Passed) << runner_.error();
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(released, 1);

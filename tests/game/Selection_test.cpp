@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "GameSceneFixture.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
 #include "shell/LevelRegistry.hpp"
-#include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "GameSceneFixture.hpp"
 #include "engine/actions/Actions.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 #include "services/LevelScene.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/LevelRegistry.hpp"
-#include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "GameSceneFixture.hpp"
+#include "engine/input/Menu.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
 #include "engine/render/Image.hpp"
-#include "engine/scene/Menu.hpp"
 #include "services/LevelScene.hpp"
 #include "shell/GamePlaySceneSnapShot.hpp"
 #include "shell/LevelRegistry.hpp"

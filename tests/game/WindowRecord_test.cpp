@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/GameConfig.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
@@ -28,7 +29,6 @@
 #include "proj.linux/SimulatedHost.hpp"
 #include "proj.linux/WindowHost.hpp"
 #include "services/GameRandom.hpp"
-#include "shell/GameConfig.hpp"
 
 namespace {
 

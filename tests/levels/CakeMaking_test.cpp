@@ -16,7 +16,7 @@
 #include "levels/GamePlaySceneCakeMaking.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/LevelUp.hpp"
+#include "services/LevelUp.hpp"
 
 namespace {
 

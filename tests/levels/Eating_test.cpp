@@ -16,7 +16,7 @@
 #include "levels/GamePlaySceneEating.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/LevelUp.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {

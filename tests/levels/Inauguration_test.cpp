@@ -23,7 +23,7 @@
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/LevelUp.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {

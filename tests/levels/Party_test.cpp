@@ -19,8 +19,8 @@
 #include "levels/GamePlaySceneParty.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/GamePlaySceneSnapShot.hpp"
-#include "shell/LevelUp.hpp"
 
 namespace {
 

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneShopping.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/LevelRegistry.hpp"
-#include "shell/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {
@@ -306,10 +307,10 @@ TEST_F(ShoppingTest, TheDropComesAsTheFingerEntersTheBasketAndASecondFingerChang
     ASSERT_TRUE(playTo("item 0_0"));
     touchDown(shelf(0, 0));
     engine::MainQueue::instance().post(
-        [this] { director().eventDispatcher().touchBegan(2, onScreen(level().homeButton())); });
+        [this] { engine::EventDispatcher::instance().touchBegan(2, onScreen(level().homeButton())); });
     step();  // a second finger on home, mid-drag
     engine::MainQueue::instance().post(
-        [this] { director().eventDispatcher().touchEnded(2, onScreen(level().homeButton())); });
+        [this] { engine::EventDispatcher::instance().touchEnded(2, onScreen(level().homeButton())); });
     step();
     EXPECT_EQ(runningScene(), "GamePlaySceneShopping") << "home under a second finger does nothing";
     EXPECT_TRUE(level().dragging(0, 0));
@@ -341,7 +342,7 @@ TEST_F(ShoppingTest, ACancelledTouchMidDragPutsTheItemBack) {
     touchDown(shelf(0, 0));
     touchMove({400, 400});
     const std::size_t from = mark();
-    engine::MainQueue::instance().post([] { director().eventDispatcher().touchCancelled(1, {400, 400}); });
+    engine::MainQueue::instance().post([] { engine::EventDispatcher::instance().touchCancelled(1, {400, 400}); });
     step();
     EXPECT_EQ(effectsSince(from), std::vector<std::string>{"wrong_tap1.mp3"});
     EXPECT_TRUE(level().shelfItem(0, 0)->isVisible());

@@ -10,7 +10,7 @@
 #include "SpaFixture.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/LevelUp.hpp"
+#include "services/LevelUp.hpp"
 #include "shell/Navigation.hpp"
 
 namespace {
@@ -172,9 +172,9 @@ TEST_F(SpaTest, ATapOnAStripButtonDuringARubChangesNothing) {
     std::size_t from = mark();
     for (const char* other : {"btns/btn_0", "btns/btn_1", "btns/btn_6", "btns/frame"}) {
         engine::Vec2 at = onScreen(node(other));
-        engine::MainQueue::instance().post([at] { director().eventDispatcher().touchBegan(2, at); });
+        engine::MainQueue::instance().post([at] { engine::EventDispatcher::instance().touchBegan(2, at); });
         step();
-        engine::MainQueue::instance().post([at] { director().eventDispatcher().touchEnded(2, at); });
+        engine::MainQueue::instance().post([at] { engine::EventDispatcher::instance().touchEnded(2, at); });
         step();
     }
     EXPECT_TRUE(level().toolHeld(5)) << "expected the wax still in the hand";

@@ -11,7 +11,7 @@
 #include "engine/base/Trace.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
-#include "shell/LevelUp.hpp"
+#include "services/LevelUp.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "CoreFixture.hpp"
 #include "engine/actions/Actions.hpp"
+#include "engine/input/EventDispatcher.hpp"
 
 namespace {
 using namespace engine;
@@ -82,12 +83,12 @@ TEST_F(SceneReplacement, TouchesAreDroppedDuringTheFade) {
     int began = 0;
     auto* l = TouchListener::create();
     l->onBegan = [&](const Touch&) { return ++began > 0; };
-    Director::instance().eventDispatcher().addTouchListener(l, Director::instance().runningScene());
-    Director::instance().eventDispatcher().touchBegan(1, {10, 10});
-    Director::instance().eventDispatcher().touchEnded(1, {10, 10});
+    EventDispatcher::instance().addTouchListener(l, Director::instance().runningScene());
+    EventDispatcher::instance().touchBegan(1, {10, 10});
+    EventDispatcher::instance().touchEnded(1, {10, 10});
     EXPECT_EQ(began, 0);
     steps(15);
-    Director::instance().eventDispatcher().touchBegan(1, {10, 10});
+    EventDispatcher::instance().touchBegan(1, {10, 10});
     EXPECT_EQ(began, 1);
 }
 
@@ -131,6 +132,24 @@ TEST_F(FrameLoop, AStepDrawsItsFrameUnlessDrawingIsOnDemand) {
     d.reset();
     EXPECT_TRUE(d.drawsEveryFrame());
     d.setRenderer(nullptr);
+}
+
+// The renderer knows nothing of the driver: the driver hands it the design size, now and on every
+// change, and a renderer that dies stops being the one drawn through.
+TEST_F(FrameLoop, TheRendererGetsTheDesignSizeAndADeadOneIsForgotten) {
+    Director& d = Director::instance();
+    {
+        CountingRenderer renderer;
+        d.setDesignSize({480, 320});
+        d.setRenderer(&renderer);
+        EXPECT_EQ(renderer.designSize().width, 480);
+        d.setDesignSize({960, 640});
+        EXPECT_EQ(renderer.designSize().width, 960);
+        EXPECT_EQ(renderer.designSize().height, 640);
+        EXPECT_EQ(Renderer::display(), &renderer);
+    }
+    EXPECT_EQ(d.renderer(), nullptr);
+    steps(2);  // and a step draws nothing, rather than through a dead renderer
 }
 
 TEST_F(FrameLoop, FrameTimesAreExactMicroseconds) {

@@ -12,6 +12,7 @@
 
 #include "CoreFixture.hpp"
 #include "engine/actions/Actions.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "tests/support/CountingAllocator.hpp"
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 using namespace engine;
 using FrameCost = coretest::DirectorTest;
 
-EventDispatcher& events() { return Director::instance().eventDispatcher(); }
+EventDispatcher& events() { return EventDispatcher::instance(); }
 
 TouchListener* claimAll(Node* node, int& moves) {
     auto* l = TouchListener::create();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 
 namespace {
 using namespace engine;
@@ -20,14 +20,14 @@ struct Recorder {
         l->onMoved = [this, name](const Touch&) { log.push_back(name + ":moved"); };
         l->onEnded = [this, name](const Touch&) { log.push_back(name + ":ended"); };
         l->onCancelled = [this, name](const Touch&) { log.push_back(name + ":cancelled"); };
-        Director::instance().eventDispatcher().addTouchListener(l, node);
+        EventDispatcher::instance().addTouchListener(l, node);
         return l;
     }
 };
 
 using TouchDispatch = DirectorTest;
 
-EventDispatcher& events() { return Director::instance().eventDispatcher(); }
+EventDispatcher& events() { return EventDispatcher::instance(); }
 
 TEST_F(TouchDispatch, FrontMostFirstAndSwallowingStopsTheRest) {
     Node* back = Node::create();

@@ -8,9 +8,9 @@
 
 #include "PlistFixture.hpp"
 #include "engine/particles/ParticleSystem.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 
 namespace fs = std::filesystem;

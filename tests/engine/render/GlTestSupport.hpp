@@ -11,13 +11,13 @@
 
 #include "engine/base/Color.hpp"
 #include "engine/base/Ref.hpp"
+#include "engine/capture/RenderTarget.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
-#include "engine/render/RenderTarget.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 
 namespace rendertest {

@@ -10,8 +10,8 @@
 #include "GlTestSupport.hpp"
 #include "engine/base/MainQueue.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/capture/ScreenCapture.hpp"
 #include "engine/render/Image.hpp"
-#include "engine/render/ScreenCapture.hpp"
 #include "engine/storage/FileUtils.hpp"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 
 #include "TempFolder.hpp"
 #include "engine/render/Image.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Node.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneFile.hpp"
 #include "support/PackageAssets.hpp"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/base/Trace.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Scene.hpp"
-#include "engine/scene/Texture.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneFile.hpp"
 

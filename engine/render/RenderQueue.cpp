@@ -1,5 +1,5 @@
 // Quad corner helper of the render queue.
-#include "engine/scene/RenderQueue.hpp"
+#include "engine/render/RenderQueue.hpp"
 
 namespace engine {
 

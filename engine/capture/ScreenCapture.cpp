@@ -1,5 +1,5 @@
 // Frame read-back and the PNG capture.
-#include "engine/render/ScreenCapture.hpp"
+#include "engine/capture/ScreenCapture.hpp"
 
 #include <GLES2/gl2.h>
 
@@ -7,9 +7,9 @@
 
 #include "engine/base/MainQueue.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/capture/RenderTarget.hpp"
 #include "engine/render/GlRenderer.hpp"
 #include "engine/render/Image.hpp"
-#include "engine/render/RenderTarget.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/storage/FileUtils.hpp"
 

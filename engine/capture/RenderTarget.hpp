@@ -19,7 +19,7 @@
 #include "engine/base/Color.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
-#include "engine/scene/RenderQueue.hpp"
+#include "engine/render/RenderQueue.hpp"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Image-button menus.
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 
 #include "engine/scene/Director.hpp"
 
@@ -73,11 +73,11 @@ void Menu::addItem(MenuItemImage* item, int localZ) { addChild(item, localZ); }
 
 void Menu::onEnter() {
     Node::onEnter();
-    Director::instance().eventDispatcher().addTouchListener(listener_.get(), this);
+    EventDispatcher::instance().addTouchListener(listener_.get(), this);
 }
 
 void Menu::onExit() {
-    Director::instance().eventDispatcher().removeListener(listener_.get());
+    EventDispatcher::instance().removeListener(listener_.get());
     Node::onExit();
 }
 

@@ -1,5 +1,5 @@
 // Framebuffer objects, drawing into them and reading them back.
-#include "engine/render/RenderTarget.hpp"
+#include "engine/capture/RenderTarget.hpp"
 
 #include <GLES2/gl2.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/actions/Action.hpp"
+#include "engine/scene/Action.hpp"
 
 namespace engine {
 

@@ -1,15 +1,16 @@
 // LevelUp: the panel, its celebration, its buttons and the progression.
-#include "shell/LevelUp.hpp"
+#include "services/LevelUp.hpp"
 
 #include <new>
 #include <string>
 
 #include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/timeline/SceneFile.hpp"
+#include "services/SceneRoutes.hpp"
 #include "services/SettingsKeys.hpp"
-#include "shell/Navigation.hpp"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool LevelUp::init(engine::Menu*, engine::Node* layer, int level) {
     overlayListener_ = engine::TouchListener::create();
     overlayListener_->swallowTouches = true;
     overlayListener_->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-    engine::Director::instance().eventDispatcher().addTouchListener(overlayListener_.get(), this);
+    engine::EventDispatcher::instance().addTouchListener(overlayListener_.get(), this);
     overlayActive_ = false;
 
     panel_ = engine::loadSceneFile(kPanelFile);
@@ -123,7 +124,7 @@ bool LevelUp::onTouchBegan(const engine::Touch& touch) {
     // World space, as the panel's boxes are: the overlay is kept unsquashed (update()).
     engine::Vec2 w = touch.location;
     playEffect("sounds/selection.mp3");
-    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    engine::EventDispatcher& events = engine::EventDispatcher::instance();
     if (homeButton_ && homeButton_->boundingBox().containsPoint(w)) {
         events.removeAllListeners();
         goHome();
@@ -147,17 +148,17 @@ void LevelUp::goHome() {
         setting::cLevel.set(levelNumber_);
         if (levelNumber_ == kOwnMusicLevel) playbackGroundMusic("bg.mp3");
     }
-    runScene(createMapScene());
+    runScene(SceneRoutes::map());
 }
 
 void LevelUp::runSceneNumber(unsigned level) {
     if (level < 1 || level > kLastLevel) {
         engine::logf("LevelUp: there is no level %u after the day's last one; back to the level map", level);
         setting::cLevel.set(0);
-        runScene(createMapScene());
+        runScene(SceneRoutes::map());
         return;
     }
     setting::cLevel.set(level == kLastLevel ? 0 : static_cast<int>(level));
     if (level == 6) playbackGroundMusic("bg.mp3");
-    runScene(createLevelScene(static_cast<int>(level)));
+    runScene(SceneRoutes::level(static_cast<int>(level)));
 }

@@ -1,5 +1,5 @@
 // Texture loading through the search paths, with the magenta placeholder for missing pictures.
-#include "engine/scene/Texture.hpp"
+#include "engine/render/Texture.hpp"
 
 #include <filesystem>
 

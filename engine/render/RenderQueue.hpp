@@ -13,8 +13,8 @@
 
 namespace engine {
 
+class ProgramState;
 class Texture;
-class Ref;
 
 enum class BlendMode : std::uint8_t { Premultiplied, Additive, Straight };
 
@@ -32,7 +32,7 @@ struct RenderCommand {
     std::uint32_t order = 0;
     Texture* texture = nullptr;
     // A program state (shader and uniforms) owned by the node; null for the standard program.
-    Ref* program = nullptr;
+    ProgramState* program = nullptr;
     QuadVertex vertices[4];  // bottom-left, bottom-right, top-left, top-right
     // Custom commands: a plain function and its argument, so adding one allocates nothing.
     void (*custom)(void* user) = nullptr;
@@ -47,7 +47,7 @@ public:
     }
     void setCurrentGlobalZ(float z) { currentGlobalZ_ = z; }
     // The next command slot, filled in by the caller.
-    RenderCommand& addQuad(Texture* texture, BlendMode blend, Ref* program = nullptr) {
+    RenderCommand& addQuad(Texture* texture, BlendMode blend, ProgramState* program = nullptr) {
         RenderCommand& c = commands_.emplace_back();
         c.kind = RenderCommand::Kind::Quad;
         c.blend = blend;
@@ -79,12 +79,26 @@ void setQuad(RenderCommand& c, const Affine& world, const Rect& local, const Rec
 // The renderer interface the display driver draws through (the GLES2 renderer implements it).
 class Renderer {
 public:
-    virtual ~Renderer() = default;
+    virtual ~Renderer() {
+        if (display_ == this) display_ = nullptr;
+    }
+    // The renderer the display driver draws through (Director::setRenderer sets it); null when there
+    // is none. A renderer that dies stops being the display's.
+    static Renderer* display() { return display_; }
+    static void setDisplay(Renderer* renderer) { display_ = renderer; }
+    // The design area the screen shows, in points (the display driver hands its design size down).
+    void setDesignSize(Size design) { designSize_ = design; }
+    Size designSize() const { return designSize_; }
+
     virtual void beginFrame() = 0;
     virtual void render(RenderQueue& queue) = 0;
     // The fade of a scene transition: black at the given strength (0 clear … 1 black) on top.
     virtual void drawFade(float blackness) = 0;
     virtual void endFrame() = 0;
+
+private:
+    static inline Renderer* display_ = nullptr;
+    Size designSize_{960, 640};
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // The action manager.
-#include "engine/actions/ActionManager.hpp"
+#include "engine/scene/ActionManager.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -14,7 +14,7 @@
 
 #include "engine/base/Ref.hpp"
 #include "engine/input/EventDispatcher.hpp"
-#include "engine/scene/Menu.hpp"
+#include "engine/input/Menu.hpp"
 #include "engine/timeline/Timeline.hpp"
 #include "services/Animations.hpp"
 #include "services/Music.hpp"
