@@ -3,13 +3,13 @@
 #include "bridge/Promotion.hpp"
 
 #include <array>
-#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "bridge/GameConfig.hpp"
+#include "engine/base/Misuse.hpp"
 #include "engine/base/Platform.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/net/Downloader.hpp"
@@ -350,7 +350,10 @@ void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const
     const std::string& folder = engine::FileUtils::instance().writablePath();
     std::set<std::string> started;  // one download per URL
     for (std::size_t i = 0; i < urls.size() && i < fileNames.size(); ++i) {
-        assert(fileNames[i].find('/') == std::string::npos && "picture names are our own plain file names");
+        if (fileNames[i].find('/') != std::string::npos) {
+            engine::misuse("picture name \"" + fileNames[i] + "\" is not a plain file name");
+            continue;
+        }
         if (!started.insert(urls[i]).second) continue;
         downloader_->download(urls[i], folder + fileNames[i], identifier);
     }

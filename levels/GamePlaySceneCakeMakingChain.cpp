@@ -4,8 +4,8 @@
 //
 // Order: tool 0, mix 0 … 6, tool 1, cream 0 … 2, tool 2, oven 0 and 1, tool 3 (decorating, in
 // GamePlaySceneCakeMakingDecor.cpp).
-#include <cassert>
 
+#include "engine/base/Misuse.hpp"
 #include "levels/GamePlaySceneCakeMaking.hpp"
 
 using namespace chain;
@@ -26,7 +26,10 @@ constexpr const char* kCreamSound = "pouring-sounds_2.mp3";
 }  // namespace
 
 const char* GamePlaySceneCakeMaking::ingredientSound(int n) {
-    assert(n >= 0 && n < kMixTaps - 1);
+    if (n < 0 || n >= kMixTaps - 1) {
+        engine::misuse("ingredientSound(" + std::to_string(n) + "): ingredients 0 … " + std::to_string(kMixTaps - 2));
+        n = 0;
+    }
     return kIngredientSounds[n];
 }
 

@@ -4,8 +4,8 @@
 //
 // Order of the whole chain (22 taps): tool 0, toaster 0 … 3, tool 1, stove 0 … 2, tool 2, tea 0 … 3,
 // tool 3, sandwich 0 and 1, tool 4, phone 0 and 1, sandwich 2, phone 2, then the level end.
-#include <cassert>
 
+#include "engine/base/Misuse.hpp"
 #include "engine/base/Trace.hpp"
 #include "levels/GamePlaySceneEating.hpp"
 
@@ -36,10 +36,17 @@ constexpr StationInfo kStationInfo[Scene::kStations] = {
     {"sandwich", "sandwich", "sandwich.csb"}, {"phone", "mobile", "mobile.csb"},
 };
 
+// A station's step that the tables have; anything else is a fault of the caller.
+bool isStep(Scene::Station station, int step) {
+    if (station < Scene::kStations && step >= 0 && step < Scene::kSteps[station]) return true;
+    engine::misuse("breakfast station " + std::to_string(station) + " has no step " + std::to_string(step));
+    return false;
+}
+
 }  // namespace
 
 const char* GamePlaySceneEating::hintFor(Station station, int step) {
-    assert(station < kStations && step >= 0 && step < kSteps[station]);
+    if (!isStep(station, step)) return "";
     return kHints[station][step];
 }
 
@@ -68,7 +75,7 @@ void GamePlaySceneEating::tapStation(Station station, int step) {
 }
 
 Chain GamePlaySceneEating::stationChain(Station station, int step) {
-    assert(station < kStations && step >= 0 && step < kSteps[station]);
+    if (!isStep(station, step)) return {};
     switch (station) {
         case Toaster:
             return toasterChain(step);

@@ -4,8 +4,8 @@
 //
 // Order of the whole chain (19 taps): girl 0, girl 1, girl 2, menu, pizza, juices, note 0 … 2,
 // order call, table 0 … 8, then the level end.
-#include <cassert>
 
+#include "engine/base/Misuse.hpp"
 #include "engine/base/Trace.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
 
@@ -30,6 +30,13 @@ constexpr float kMenuRest = 1.0f;
 
 std::string indexed(const char* prefix, int i) { return prefix + std::to_string(i); }
 
+// A step of the table's tables; anything else is a fault of the caller.
+bool isTableStep(int j) {
+    if (j >= 0 && j < GamePlaySceneMeeting::kTableSteps) return true;
+    engine::misuse("table step " + std::to_string(j) + ": steps 0 … " +
+                   std::to_string(GamePlaySceneMeeting::kTableSteps - 1));
+    return false;
+}
 }  // namespace
 
 // --- the level's verbs ---------------------------------------------------------------------------
@@ -183,7 +190,7 @@ void GamePlaySceneMeeting::tapTable(int j) {
 // What each table step does after its common start, seconds from the tap. The girls eat and then
 // drink in the order girl 0, girl 2, girl 1.
 Chain GamePlaySceneMeeting::tableRows(int j) {
-    assert(j >= 0 && j < kTableSteps);
+    if (!isTableStep(j)) return {};
     engine::Timeline* table = tableTimeline();
     switch (j) {
         case 0:

@@ -4,9 +4,9 @@
 //
 // Order: glasses (0), cap (1), three bites (2 … 4), cups (5), pouring (6), ice cream (7), two
 // decorations (8, 9), the cake brought in (10), the cake eaten and the selfie (11).
-#include <cassert>
 #include <string>
 
+#include "engine/base/Misuse.hpp"
 #include "levels/GamePlaySceneParty.hpp"
 
 using namespace chain;
@@ -61,7 +61,7 @@ ChainStep GamePlaySceneParty::light(int k) {
 }
 
 ChainStep GamePlaySceneParty::lightStill(int k) {
-    assert(!pulses(k) && "a button that pulses is lit with light()");
+    if (pulses(k)) engine::misuse("lightStill(" + std::to_string(k) + "): a button that pulses is lit with light()");
     return light(k);
 }
 

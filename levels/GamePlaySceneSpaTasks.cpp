@@ -5,9 +5,9 @@
 //
 // The chain: button 0 tweezers, 1 mask (rub), 2 shower, 3 towel (rub), 4 pimple, 5 wax (rub),
 // 6 clock, strip 0, strip 1, 7 gel, the hand (rub), 8 cucumber, 9 nail polish (rub), the overlay.
-#include <cassert>
 
 #include "engine/actions/Actions.hpp"
+#include "engine/base/Misuse.hpp"
 #include "levels/GamePlaySceneSpa.hpp"
 
 using namespace chain;
@@ -87,7 +87,7 @@ void GamePlaySceneSpa::startTapTask(int i) {
             cucumber();
             break;
         default:
-            assert(false && "buttons 1, 3, 5 and 9 pick up a tool");
+            engine::misuse("spa button " + std::to_string(i) + " is no station: buttons 1, 3, 5 and 9 pick up a tool");
     }
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/base/Trace.hpp"
+#include "engine/base/Misuse.hpp"
 
 namespace {
 bool drawn = false;
@@ -19,7 +19,8 @@ long gameRandom() {
 
 void resetGameRandom() {
     if (!captured) {
-        if (drawn) engine::logf("misuse: resetGameRandom first called after a draw; its start state is not the run's");
+        if (drawn)
+            engine::misuse("resetGameRandom first called after a draw: the start state it keeps is not the run's");
         // seed48 hands back the state it replaces: read it, and it becomes the state to return to.
         std::array<unsigned short, 3> probe{};
         const unsigned short* was = seed48(probe.data());

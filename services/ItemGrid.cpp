@@ -1,10 +1,12 @@
 // ItemGrid: building the small pictures, the touch walk, paging, the grid in and out, the bounces.
 #include "services/ItemGrid.hpp"
 
-#include <cassert>
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/actions/Actions.hpp"
+#include "engine/base/Misuse.hpp"
 #include "engine/base/Trace.hpp"
 #include "services/GameRandom.hpp"
 #include "services/LevelScene.hpp"
@@ -26,7 +28,10 @@ constexpr double kBounceAfterJump = 1.33;
 }  // namespace
 
 void ItemGrid::build(LevelScene& scene, Def def, engine::Timeline* panel, Hooks hooks) {
-    assert(def.categories >= 1 && def.categories <= kMostCategories && "one to six categories");
+    if (def.categories < 1 || def.categories > kMostCategories) {
+        engine::misuse("ItemGrid with " + std::to_string(def.categories) + " categories: one to six");
+        def.categories = std::clamp(def.categories, 1, kMostCategories);
+    }
     scene_ = &scene;
     def_ = std::move(def);
     hooks_ = std::move(hooks);

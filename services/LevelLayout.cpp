@@ -4,7 +4,9 @@
 #include "services/LevelLayout.hpp"
 
 #include <array>
-#include <cassert>
+#include <string>
+
+#include "engine/base/Misuse.hpp"
 
 namespace {
 
@@ -81,6 +83,9 @@ const char* fxFile(Fx fx) {
 }
 
 const LevelLayout& levelLayout(int number) {
-    assert(number >= 0 && number < static_cast<int>(kRows.size()) && "a level number 1 … 10, or the map's row 0");
+    if (number < 0 || number >= static_cast<int>(kRows.size())) {
+        engine::misuse("levelLayout(" + std::to_string(number) + "): a level number 1 … 10, or the map's row 0");
+        number = 0;
+    }
     return kRows[static_cast<std::size_t>(number)];
 }

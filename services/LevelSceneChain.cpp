@@ -1,8 +1,8 @@
 // LevelScene, the shared verbs of the levels: the chain runner, praise and bursts, lit targets and
 // the "target ready" log lines, and the lookups that stop what they find.
-#include <cassert>
 
 #include "engine/actions/Actions.hpp"
+#include "engine/base/Misuse.hpp"
 #include "engine/base/Time.hpp"
 #include "engine/base/Trace.hpp"
 #include "services/GameRandom.hpp"
@@ -24,7 +24,7 @@ engine::Action* LevelScene::runChainOn(engine::Node* node, Timing timing, Chain 
     for (std::size_t i = first; i < rows.size(); ++i) {
         engine::Micros wait = engine::secondsToMicros(rows[i].seconds);
         if (timing == Timing::FromStart) {
-            assert(wait >= previous && "rows from the start in time order");
+            if (wait < previous) engine::misuse("a chain timed from the start has its rows out of time order");
             engine::Micros at = wait;
             wait = at > previous ? at - previous : 0;
             previous = at;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/Misuse.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
@@ -74,8 +75,10 @@ bool RenderTarget::ensure() {
 }
 
 bool RenderTarget::begin() {
-    assert(!active_ && "render target begun twice");
-    if (active_) return false;
+    if (active_) {
+        misuse("render target begun twice (end() first)");
+        return false;
+    }
     renderer_ = GlRenderer::active();
     if (!renderer_ || !ensure()) {
         logf("render target %dx%d: nothing to draw with (no GL renderer)", width_, height_);

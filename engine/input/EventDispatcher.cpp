@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/base/Misuse.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Node.hpp"
 
@@ -57,7 +58,12 @@ EventDispatcher& EventDispatcher::instance() {
 
 template <class L>
 void EventDispatcher::add(std::vector<RefPtr<L>>& list, L* listener, Node* node) {
-    if (!listener || listener->registered_) return;
+    if (!listener || !node || listener->registered_) {
+        misuse(!listener ? "add listener: no listener"
+               : !node   ? "add listener: no node to belong to (it would never hear anything)"
+                         : "add listener: it is registered already");
+        return;
+    }
     listener->node_ = node;
     listener->registered_ = true;
     list.emplace_back(listener);

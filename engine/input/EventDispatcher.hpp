@@ -74,6 +74,8 @@ public:
     // dies as the process ends may still remove its listeners); Director::reset() empties it.
     static EventDispatcher& instance();
 
+    // A listener belongs to a node and is registered once; a null listener or node, or a listener
+    // registered already, is misuse (engine/base/Misuse.hpp) and refused.
     void addTouchListener(TouchListener* listener, Node* node);
     void addKeyboardListener(KeyboardListener* listener, Node* node);
     void addAccelerationListener(AccelerationListener* listener, Node* node);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/Misuse.hpp"
 #include "engine/scene/Node.hpp"
 
 namespace engine {
@@ -16,7 +17,10 @@ ActionManager::~ActionManager() {
 ActionElement* ActionManager::elementOf(const Node* target) const { return target ? target->actions_ : nullptr; }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
-    assert(action && target);
+    if (!action || !target) {
+        misuse(action ? "runAction: no node to run it" : "runAction: no action");
+        return;
+    }
     ActionElement* e = elementOf(target);
     if (!e) {
         std::unique_ptr<ActionElement> fresh;

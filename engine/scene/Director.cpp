@@ -2,6 +2,7 @@
 #include "engine/scene/Director.hpp"
 
 #include "engine/base/MainQueue.hpp"
+#include "engine/base/Misuse.hpp"
 #include "engine/base/Trace.hpp"
 
 namespace engine {
@@ -51,8 +52,10 @@ Vec2 Director::designToView(Vec2 p) const {
 }
 
 void Director::runWithScene(Scene* scene) {
-    assert(scene && !running_);
-    if (!scene || running_) return;
+    if (!scene || running_) {
+        misuse(scene ? "runWithScene: a scene runs already (replaceScene changes it)" : "runWithScene: no scene");
+        return;
+    }
     running_ = scene;
     traceScene("scene", scene);
     scene->onEnter();

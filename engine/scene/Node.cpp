@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "engine/base/Misuse.hpp"
 #include "engine/render/RenderQueue.hpp"
 #include "engine/scene/ActionManager.hpp"
 #include "engine/scene/Director.hpp"
@@ -12,7 +14,9 @@
 namespace engine {
 namespace {
 std::uint64_t nextArrival = 1;
-}
+
+std::string quoted(const Node* node) { return node->name().empty() ? "(unnamed)" : "\"" + node->name() + "\""; }
+}  // namespace
 
 Node::Node() = default;
 
@@ -22,9 +26,21 @@ Node::~Node() {
     if (updateScheduled_) Director::instance().scheduler().unscheduleUpdate(this);
 }
 
+// Why `child` cannot become a child of this node; null when it can.
+const char* Node::refusalOf(const Node* child) const {
+    if (!child) return "no node";
+    if (child->parent_ == this) return "is a child of it already";
+    if (child->parent_) return "already has a parent";
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == child) return "is the node itself or one of its ancestors";
+    return nullptr;
+}
+
 void Node::addChild(Node* child, int localZ) {
-    assert(child && child != this && !child->parent_);
-    if (!child || child == this || child->parent_) return;
+    if (const char* why = refusalOf(child)) {
+        misuse("addChild to " + quoted(this) + ": " + (child ? quoted(child) + " " : std::string()) + why);
+        return;
+    }
     child->localZ_ = localZ;
     child->arrival_ = nextArrival++;
     child->setParent(this);
@@ -42,6 +58,11 @@ void Node::addChild(Node* child, int localZ, std::string_view name) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
+    if (visiting_) {
+        misuse("removeChild " + (child ? quoted(child) : std::string("(none)")) + " while " + quoted(this) +
+               " draws its children");
+        return;
+    }
     auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c == child; });
     if (it == children_.end()) return;
     RefPtr<Node> keep = *it;  // alive until its exit hooks have run
@@ -59,6 +80,10 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
+    if (visiting_) {
+        misuse("removeAllChildren of " + quoted(this) + " while it draws them");
+        return;
+    }
     std::vector<RefPtr<Node>> old;
     old.swap(children_);
     for (auto& child : old) {
@@ -184,7 +209,10 @@ void Node::cleanup() {
 }
 
 Action* Node::runAction(Action* action) {
-    if (!action) return nullptr;
+    if (!action) {
+        misuse("runAction on " + quoted(this) + ": no action");
+        return nullptr;
+    }
     Director::instance().actionManager().addAction(action, this, !running_);
     return action;
 }
@@ -227,12 +255,16 @@ void Node::visit(RenderQueue& queue, const Affine& parentToWorld, float parentOp
     Color3B displayedColor{static_cast<std::uint8_t>(parentColor.r * color_.r / 255),
                            static_cast<std::uint8_t>(parentColor.g * color_.g / 255),
                            static_cast<std::uint8_t>(parentColor.b * color_.b / 255)};
+    // The loops walk children_ by index: a child removed meanwhile would be freed under its own
+    // visit, so removal is refused until they are done.
+    visiting_ = true;
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i)
         children_[i]->visit(queue, world, displayedOpacity, displayedColor);
     queue.setCurrentGlobalZ(globalZ_);
     draw(queue, world, displayedOpacity, displayedColor);
     for (; i < children_.size(); ++i) children_[i]->visit(queue, world, displayedOpacity, displayedColor);
+    visiting_ = false;
 }
 
 void Node::draw(RenderQueue&, const Affine&, float, Color3B) {}

@@ -32,9 +32,12 @@ public:
     ~Node() override;
 
     // --- tree ---
+    // A child has one parent: adding a node that has one (this one included), the node itself or
+    // one of its ancestors is misuse (engine/base/Misuse.hpp) and refused.
     void addChild(Node* child, int localZ = 0);
     void addChild(Node* child, int localZ, std::string_view name);
-    // cleanup stops the child's actions and scheduled updates (and its descendants').
+    // cleanup stops the child's actions and scheduled updates (and its descendants'). Removing
+    // children of a node while it draws them (from a draw() below it) is misuse and refused.
     void removeChild(Node* child, bool cleanup = true);
     void removeFromParent(bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
@@ -126,6 +129,7 @@ private:
     friend class ActionManager;
     friend class Scheduler;
     void setParent(Node* parent) { parent_ = parent; }
+    const char* refusalOf(const Node* child) const;
     void markTransformDirty();
 
     std::string name_;
@@ -133,6 +137,7 @@ private:
     Node* parent_ = nullptr;
     std::vector<RefPtr<Node>> children_;
     bool childrenSorted_ = true;
+    bool visiting_ = false;  // visit() is walking children_
     std::uint64_t arrival_ = 0;
 
     Vec2 position_;

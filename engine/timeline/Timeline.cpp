@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/actions/Actions.hpp"
+#include "engine/base/Misuse.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Scene.hpp"
@@ -85,6 +86,9 @@ void Timeline::play(const std::string& animation, bool loop) {
     const Animation* a = data_->findAnimation(animation);
     if (!a) {
         warn("animation", data_->name + ":" + animation);
+        // A file that did not load is missing data (warned when loaded); a loaded file without the
+        // animation means the code and the scene file disagree on its name.
+        if (data_->loaded) misuse("play: " + data_->name + " has no animation \"" + animation + "\"");
         playing_ = false;
         return;
     }

@@ -9,6 +9,7 @@
 #include "GameSceneFixture.hpp"
 #include "services/LevelScene.hpp"
 #include "shell/LevelRegistry.hpp"
+#include "support/MisuseLogsOnly.hpp"
 
 namespace {
 
@@ -331,6 +332,18 @@ TEST(LevelIdentity, EveryRegisteredLevelTakesItsClassNameFromItsRow) {
     EXPECT_EQ(levelLayout(10).ending, LevelEnd::DayEnd);
     EXPECT_EQ(levelLayout(8).ending, LevelEnd::OwnEnd);
     EXPECT_EQ(levelLayout(1).ending, LevelEnd::Overlay);
+}
+
+// The game's own faults are caught where they happen; a release build logs them and goes on with a
+// safe value (a debug build stops).
+TEST_F(PatternTest, ALayoutRowOutsideTheTableIsMisuseAndGivesTheMapsRow) {
+    testsupport::MisuseLogsOnly logsOnly;
+    for (int number : {-1, 11, 99}) {
+        SCOPED_TRACE(number);
+        engine::Trace::instance().clear();
+        EXPECT_EQ(&levelLayout(number), &levelLayout(0));
+        EXPECT_EQ(logsContaining("misuse: levelLayout(" + std::to_string(number) + ")"), 1u);
+    }
 }
 
 }  // namespace

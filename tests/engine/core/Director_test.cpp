@@ -4,6 +4,7 @@
 #include "CoreFixture.hpp"
 #include "engine/actions/Actions.hpp"
 #include "engine/input/EventDispatcher.hpp"
+#include "support/MisuseLogsOnly.hpp"
 
 namespace {
 using namespace engine;
@@ -65,6 +66,17 @@ TEST_F(SceneReplacement, TraceNamesEachSceneAtTheStartOfItsFadeAndWhenReady) {
     const std::vector<std::pair<std::string, std::uint64_t>> expected = {
         {"scene:TestScene", 0}, {"scene_ready:TestScene", 0}, {"scene:Next", 1}, {"scene_ready:Next", 16}};
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SceneReplacement, RunningASecondSceneWithoutReplacingIsRefused) {
+    testsupport::MisuseLogsOnly logsOnly;
+    Trace::instance().clear();
+    Director::instance().runWithScene(Scene::create("Other"));
+    EXPECT_EQ(Director::instance().runningScene(), scene);
+    std::vector<std::string> texts;
+    for (const auto& e : Trace::instance().events()) texts.push_back(e.ev + ":" + e["text"].asString());
+    ASSERT_EQ(texts.size(), 1u) << "no scene event for the refused scene";
+    EXPECT_EQ(texts[0].rfind("log:misuse: runWithScene: a scene runs already", 0), 0u) << texts[0];
 }
 
 TEST_F(SceneReplacement, PendingCallbacksOfTheOldSceneNeverFire) {

@@ -3,6 +3,7 @@
 
 #include "CoreFixture.hpp"
 #include "engine/input/Menu.hpp"
+#include "support/MisuseLogsOnly.hpp"
 
 namespace {
 using namespace engine;
@@ -121,6 +122,32 @@ TEST_F(TouchDispatch, BackKeyReachesKeyboardListenersOnStage) {
     events().addKeyboardListener(k, scene);
     events().keyReleased(KeyCode::Back);
     EXPECT_EQ(backs, 1);
+}
+
+// A listener belongs to a node and is registered once: anything else is misuse, refused.
+TEST_F(TouchDispatch, AListenerRegisteredTwiceOrWithoutANodeIsRefused) {
+    testsupport::MisuseLogsOnly logsOnly;
+    Recorder r;
+    Node* node = Node::create();
+    scene->addChild(node);
+    TouchListener* l = r.listen(node, "once", true, false);
+    std::size_t registered = events().listenerCount();
+    Trace::instance().clear();
+    events().addTouchListener(l, node);
+    events().addTouchListener(TouchListener::create(), nullptr);
+    events().addKeyboardListener(nullptr, node);
+    std::vector<std::string> lines;
+    for (const TraceEvent& e : Trace::instance().events())
+        if (e.ev == "log") lines.push_back(e["text"].asString());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("misuse: add listener: it is registered already"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("misuse: add listener: no node"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("misuse: add listener: no listener"), std::string::npos) << lines[2];
+    EXPECT_EQ(events().listenerCount(), registered);
+    events().touchBegan(1, {1, 1});
+    events().touchEnded(1, {1, 1});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"once:began", "once:ended"}))
+        << "registered twice, it would hear each touch twice";
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
-// Node transforms, bounding boxes, space conversions and lookups.
+// Node transforms, bounding boxes, space conversions, lookups, and the tree's refusals of misuse.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CoreFixture.hpp"
+#include "engine/base/Misuse.hpp"
+#include "engine/scene/RenderQueue.hpp"
 #include "engine/scene/Sprite.hpp"
+#include "support/MisuseLogsOnly.hpp"
 
 namespace {
 using namespace engine;
@@ -99,6 +104,125 @@ TEST_F(SpritePicture, MissingPictureIsAPlaceholderAndAWarn) {
     EXPECT_EQ(Trace::instance().events().back()["name"].asString(), "no/such/picture.png");
     Trace::instance().setRecording(false);
     Trace::instance().clear();
+}
+
+// --- misuse: refused with a log line (release), stopped (debug) ---
+
+std::vector<std::string> misuseLines() {
+    std::vector<std::string> out;
+    for (const TraceEvent& e : Trace::instance().events())
+        if (e.ev == "log" && e["text"].asString().rfind("misuse: ", 0) == 0) out.push_back(e["text"].asString());
+    return out;
+}
+
+class NodeMisuse : public PoolDrained {
+protected:
+    void SetUp() override {
+        Trace::instance().clear();
+        Trace::instance().setRecording(true);
+    }
+    void TearDown() override {
+        Trace::instance().setRecording(false);
+        Trace::instance().clear();
+        PoolDrained::TearDown();
+    }
+};
+
+TEST_F(NodeMisuse, AChildThatCannotBeAddedIsRefusedAndNamed) {
+    testsupport::MisuseLogsOnly logsOnly;
+    struct Case {
+        const char* what;
+        std::function<Node*(Node& root, Node& a, Node& b)> child;  // added to `a`
+        const char* expected;                                      // in the log line
+    };
+    const Case cases[] = {
+        {"a child of it already", [](Node&, Node&, Node& b) { return &b; }, "\"b\" is a child of it already"},
+        {"a child of another", [](Node& root, Node&, Node&) { return root.childByName("c"); },
+         "\"c\" already has a parent"},
+        {"itself", [](Node&, Node& a, Node&) { return &a; }, "\"a\" already has a parent"},
+        {"its parentless root", [](Node& root, Node&, Node&) { return &root; },
+         "is the node itself or one of its ancestors"},
+        {"nothing", [](Node&, Node&, Node&) { return nullptr; }, "no node"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Trace::instance().clear();
+        RefPtr<Node> root(Node::create());
+        root->setName("root");
+        Node* a = Node::create();
+        a->setName("a");
+        Node* b = Node::create();
+        b->setName("b");
+        Node* other = Node::create();
+        other->setName("c");
+        root->addChild(a);
+        root->addChild(other);
+        a->addChild(b);
+        Node* child = c.child(*root, *a, *b);
+        Node* parentBefore = child ? child->parent() : nullptr;
+        a->addChild(child, 5);
+        ASSERT_EQ(misuseLines().size(), 1u);
+        EXPECT_NE(misuseLines()[0].find("addChild to \"a\": "), std::string::npos) << misuseLines()[0];
+        EXPECT_NE(misuseLines()[0].find(c.expected), std::string::npos) << misuseLines()[0];
+        EXPECT_EQ(a->children().size(), 1u) << "the tree changed";
+        if (child) {
+            EXPECT_EQ(child->parent(), parentBefore);
+            EXPECT_EQ(child->localZ(), 0) << "a refused child keeps its z";
+        }
+    }
+}
+
+TEST_F(NodeMisuse, AddingAChildTwiceStopsWhereMisuseStops) {
+    bool was = misuseStops();
+    setMisuseStops(true);
+    RefPtr<Node> root(Node::create());
+    Node* child = Node::create();
+    root->addChild(child);
+    EXPECT_DEATH(root->addChild(child), "misuse: addChild to \\(unnamed\\): \\(unnamed\\) is a child of it already");
+    setMisuseStops(was);
+}
+
+// A node whose draw removes another node, as a careless custom draw might.
+class Remover : public Node {
+public:
+    std::function<void()> onDraw;
+    void draw(RenderQueue&, const Affine&, float, Color3B) override {
+        if (onDraw) onDraw();
+    }
+};
+
+TEST_F(NodeMisuse, RemovingChildrenOfANodeWhileItDrawsThemIsRefused) {
+    testsupport::MisuseLogsOnly logsOnly;
+    RefPtr<Node> root(Node::create());
+    root->setName("root");
+    auto* remover = make<Remover>();
+    Node* sibling = Node::create();
+    root->addChild(remover, 0);
+    root->addChild(sibling, 1);  // drawn after the remover
+    RenderQueue queue;
+    for (const auto& remove :
+         std::vector<std::function<void()>>{[&] { root->removeChild(sibling); }, [&] { sibling->removeFromParent(); },
+                                            [&] { remover->removeFromParent(); }, [&] { root->removeAllChildren(); }}) {
+        Trace::instance().clear();
+        remover->onDraw = remove;
+        root->visit(queue, Affine{}, 1.0f, Color3B{255, 255, 255});
+        EXPECT_EQ(misuseLines().size(), 1u);
+        EXPECT_EQ(root->children().size(), 2u) << "a child went while its parent drew it";
+    }
+    remover->onDraw = nullptr;
+    root->visit(queue, Affine{}, 1.0f, Color3B{255, 255, 255});
+    root->removeChild(sibling);
+    EXPECT_EQ(root->children().size(), 1u) << "once drawing is over, removal works again";
+    EXPECT_EQ(misuseLines().size(), 1u);
+}
+
+TEST_F(NodeMisuse, RunningNoActionIsRefused) {
+    testsupport::MisuseLogsOnly logsOnly;
+    RefPtr<Node> node(Node::create());
+    node->setName("n");
+    EXPECT_EQ(node->runAction(nullptr), nullptr);
+    ASSERT_EQ(misuseLines().size(), 1u);
+    EXPECT_NE(misuseLines()[0].find("runAction on \"n\": no action"), std::string::npos);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/timeline/SceneFile.hpp"
+#include "support/MisuseLogsOnly.hpp"
 
 namespace {
 
@@ -309,7 +310,10 @@ TEST_F(TimelinePlay, GotoFrameShowsThatFramesValues) {
 
 // --- warnings ---
 
+// The scene file loaded and lacks the name: the code and the file disagree, which is misuse too
+// (a debug build stops there); a release build warns, logs it and plays nothing.
 TEST_F(TimelinePlay, MissingAnimationWarnsAndNothingPlays) {
+    testsupport::MisuseLogsOnly logsOnly;
     timeline_->play("spin", true);
     steps(3);
     float rotation = box_->rotation();
@@ -320,6 +324,7 @@ TEST_F(TimelinePlay, MissingAnimationWarnsAndNothingPlays) {
     EXPECT_FLOAT_EQ(box_->rotation(), rotation);
     EXPECT_FALSE(timeline_->hasAnimation("nope"));
     EXPECT_TRUE(timeline_->hasAnimation("spin"));
+    EXPECT_TRUE(logged("misuse: play: anim.csb has no animation \"nope\""));
 }
 
 TEST_F(TimelinePlay, TrackToAMissingNodeWarnsOnceAndTheOthersPlay) {
@@ -339,6 +344,7 @@ TEST_F(TimelinePlay, MissingFileGivesATimelineWithNoAnimations) {
     timeline->gotoFrameAndPause(3);
     std::vector<std::string> expected{"scene file:nowhere.csb", "animation:nowhere.csb:move"};
     EXPECT_EQ(warnings(), expected);
+    EXPECT_FALSE(logged("misuse:")) << "a file that is not there is missing data, not misuse";
 }
 
 // --- life of a timeline ---
@@ -418,6 +424,7 @@ std::vector<std::string> animsSince(std::size_t from) {
 // A play on a running timeline is traced at once with the path of its node below the scene; one
 // played before its node runs it is traced when it starts there; a missing name is only a warn.
 TEST_F(TimelinePlay, EveryNamedPlayIsAnAnimEventWithItsNodesPath) {
+    testsupport::MisuseLogsOnly logsOnly;
     std::size_t from = engine::Trace::instance().events().size();
     std::string frame = std::to_string(engine::Director::instance().frame());
     timeline_->play("spin", true);
