@@ -10,23 +10,37 @@
 //                        those of the settling frames before it
 //   Steady/<scene>/nogl  the same without a renderer: the logic alone
 //   Drag/<scene>/nogl    a steady frame with a finger held on the scene, moving every frame
+//   Change/<scene>/<how> a scene change as the game makes it, drawn every frame as in a window:
+//                        the scene before it settled, then in one frame step the new scene is built
+//                        (createScene) and replaces it with the game's half-second fade; frames step
+//                        (each + glFinish) until the fade is over and a second more. <how>:
+//                        main_thread (pictures decoded at once, uploaded on their first draw) or
+//                        workers (decoded on the picture decoder's threads, uploaded ahead), one
+//                        after the other for each scene. Time: the frame that built the scene.
+//                        Counters: the build (createScene alone), that frame, the worst frame of
+//                        the change and how many frames went over 33 ms; medians of the iterations
 // Allocations are counted by replacing the global operator new, as frame_bench does.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/base/MainQueue.hpp"
 #include "engine/input/EventDispatcher.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
+#include "engine/render/PictureDecoder.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/render/TextureStore.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneFile.hpp"
@@ -34,8 +48,11 @@
 #include "levels/GamePlaySceneWakeUp.hpp"
 #include "proj.linux/EngineSetup.hpp"
 #include "proj.linux/SimulatedHost.hpp"
+#include "services/Animations.hpp"
 #include "shell/GamePlaySceneSelection.hpp"
+#include "shell/LevelRegistry.hpp"
 #include "shell/MainMenu.hpp"
+#include "shell/Splash.hpp"
 
 namespace {
 std::atomic<std::size_t> allocations{0};
@@ -233,6 +250,120 @@ void Drag(benchmark::State& state, const SceneKind& kind) {
     freshDirector(false);
 }
 
+// --- scene changes ---------------------------------------------------------------------
+
+using SceneFactory = engine::Scene* (*)();
+
+// A change of scene as the game makes it: from the scene that comes before it in the day.
+struct SceneChange {
+    std::string name;
+    std::string className;
+    SceneFactory from;
+    SceneFactory to;
+};
+
+std::vector<SceneChange> sceneChanges() {
+    std::vector<SceneChange> changes = {
+        {"MainMenu", "MainMenu", &Splash::createScene, &MainMenu::createScene},
+        {"GamePlaySceneSelection", "GamePlaySceneSelection", &MainMenu::createScene,
+         &GamePlaySceneSelection::createScene},
+    };
+    SceneFactory before = &GamePlaySceneSelection::createScene;
+    for (int level = 1; level <= kLevelCount; ++level) {
+        const LevelEntry* entry = findLevel(level);
+        if (!entry) continue;
+        changes.push_back(
+            {"level" + std::to_string(level) + "/" + entry->className, entry->className, before, entry->create});
+        before = entry->create;
+    }
+    return changes;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct ChangeFigures {
+    double buildMs = 0;       // createScene alone
+    double buildFrameMs = 0;  // the frame step that built the scene
+    double worstFrameMs = 0;  // the worst frame of the change, the building one included
+    double overBudget = 0;    // frames above 33 ms
+};
+
+constexpr double kFrameBudgetMs = 1000.0 / 30;
+constexpr int kChangeSettleFrames = 60;  // the scene before it: 2 s, its pictures all drawn once
+constexpr int kAfterFadeFrames = 30;     // a second of the new scene after its fade
+
+// One frame step, drawn and finished, in milliseconds.
+double timedStep() {
+    Clock::time_point start = Clock::now();
+    engine::Director::instance().step();
+    finishGl();
+    return msSince(start);
+}
+
+// How pictures load: decoded at once on the main thread and uploaded on their first draw (as it
+// was), or decoded by the workers and uploaded ahead during the fade (as it is).
+void loadPictures(bool onWorkers) {
+    engine::PictureDecoder::instance().setWorkerCount(onWorkers ? engine::PictureDecoder::defaultWorkerCount() : 0);
+    engine::TextureStore::instance().setUploadAheadBudget(onWorkers ? engine::TextureStore::kUploadAheadBytes : 0);
+}
+
+ChangeFigures measureChange(const SceneChange& change, bool onWorkers) {
+    loadPictures(onWorkers);
+    freshDirector(true);
+    engine::Director& d = engine::Director::instance();
+    d.runWithScene(change.from());
+    for (int i = 0; i < kChangeSettleFrames; ++i) d.step();
+    finishGl();
+    ChangeFigures f;
+    // The build runs inside a frame step, on the main-thread queue, as a tap's handler runs.
+    engine::MainQueue::instance().post([&f, to = change.to] {
+        Clock::time_point start = Clock::now();
+        engine::Scene* next = to();
+        f.buildMs = msSince(start);
+        engine::Director::instance().replaceScene(next, Animations::kSceneFade);
+    });
+    auto account = [&f](double ms) {
+        f.worstFrameMs = std::max(f.worstFrameMs, ms);
+        if (ms > kFrameBudgetMs) ++f.overBudget;
+    };
+    f.buildFrameMs = timedStep();
+    account(f.buildFrameMs);
+    for (int guard = 0; d.inTransition() && guard < 300; ++guard) account(timedStep());
+    for (int i = 0; i < kAfterFadeFrames; ++i) account(timedStep());
+    return f;
+}
+
+void Change(benchmark::State& state, const SceneChange& change, bool onWorkers) {
+    Engine& e = wired();
+    if (!e.renderer) return state.SkipWithError(("no headless EGL context: " + e.glError).c_str());
+    std::vector<double> build, buildFrame, worst, over;
+    for (auto _ : state) {
+        ChangeFigures f = measureChange(change, onWorkers);
+        state.SetIterationTime(f.buildFrameMs / 1000);
+        build.push_back(f.buildMs);
+        buildFrame.push_back(f.buildFrameMs);
+        worst.push_back(f.worstFrameMs);
+        over.push_back(f.overBudget);
+    }
+    state.counters["build_ms"] = median(build);
+    state.counters["build_frame_ms"] = median(buildFrame);
+    state.counters["worst_frame_ms"] = median(worst);
+    state.counters["frames_over_33ms"] = median(over);
+    labelWithRunningScene(state, SceneKind{change.className.c_str(), nullptr, false});
+    freshDirector(false);
+    loadPictures(true);
+}
+
 [[maybe_unused]] const bool registered = [] {
     for (const SceneKind& k : kScenes) {
         std::string name = k.name;
@@ -250,9 +381,22 @@ void Drag(benchmark::State& state, const SceneKind& kind) {
     return true;
 }();
 
+// The levels register themselves before main(), in an order this file does not control.
+void registerChanges() {
+    static const std::vector<SceneChange> changes = sceneChanges();
+    for (const SceneChange& c : changes)
+        for (bool onWorkers : {false, true})
+            benchmark::RegisterBenchmark(("Change/" + c.name + (onWorkers ? "/workers" : "/main_thread")).c_str(),
+                                         Change, c, onWorkers)
+                ->Iterations(5)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerChanges();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

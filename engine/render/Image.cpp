@@ -22,8 +22,8 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t kMaxChunkBytes = std::size_t{8} << 20;   // text, ICC and other side chunks
-constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;  // more than the largest picture allowed
+constexpr std::size_t kMaxChunkBytes = std::size_t{8} << 20;  // text, ICC and other side chunks
+constexpr std::size_t kMaxFileBytes = kMaxPngFileBytes;
 
 // Everything a read phase touches: trivial, so a longjmp across it is well defined.
 struct ReadJob {
@@ -193,6 +193,21 @@ std::optional<Image> decodePngFile(const std::string& path, std::string* error) 
         decodePng({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, &reason);
     if (!image) setError(error, path + ": " + reason);
     return image;
+}
+
+std::optional<ImageSize> pngSize(std::span<const std::uint8_t> bytes) {
+    // The signature, then the IHDR chunk: length 13, type, width and height (big-endian).
+    static constexpr std::uint8_t kHead[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                             0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes.size() < sizeof kHead + 8 || std::memcmp(bytes.data(), kHead, sizeof kHead) != 0) return std::nullopt;
+    auto word = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+               std::uint32_t{bytes[at + 3]};
+    };
+    std::uint32_t w = word(sizeof kHead), h = word(sizeof kHead + 4);
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || std::size_t{w} * h > kMaxImagePixels)
+        return std::nullopt;
+    return ImageSize{static_cast<int>(w), static_cast<int>(h)};
 }
 
 namespace {

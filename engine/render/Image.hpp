@@ -36,6 +36,15 @@ constexpr std::size_t kMaxImagePixels = std::size_t{4096} * 4096;
 std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 std::optional<Image> decodePngFile(const std::string& path, std::string* error = nullptr);
 
+// Width and height from a PNG's header, without decoding it: nullopt when the bytes do not start
+// like a PNG or the size is beyond the limits above (decodePng refuses those too).
+struct ImageSize {
+    int width = 0, height = 0;
+};
+std::optional<ImageSize> pngSize(std::span<const std::uint8_t> bytes);
+// The largest PNG file read (more than the largest picture allowed needs).
+constexpr std::size_t kMaxPngFileBytes = std::size_t{256} << 20;
+
 // Encodes to PNG (8-bit RGBA, non-interlaced). Fails only on an inconsistent Image.
 std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error = nullptr);
 // Writes a PNG through a temporary file in the same folder, renamed over `path` only once complete,

@@ -25,11 +25,14 @@ void TextureStore::onTextureReleased(unsigned key) {
     store.entries_.erase(it);
 }
 
-unsigned TextureStore::upload(const Texture& texture, bool premultiply) {
+unsigned TextureStore::upload(Texture& texture, bool premultiply) {
     if (texture.width() <= 0 || texture.height() <= 0) return 0;
     const std::vector<std::uint8_t>& px = texture.pixels();
     const std::uint8_t* data = px.data();
-    if (premultiply) {
+    const std::vector<std::uint8_t>& ready = texture.premultipliedPixels();
+    if (premultiply && ready.size() == px.size()) {
+        data = ready.data();  // the decoder's worker made it
+    } else if (premultiply) {
         scratch_.assign(px.begin(), px.end());
         for (std::size_t i = 0; i + 3 < scratch_.size(); i += 4) {
             unsigned a = scratch_[i + 3];
@@ -52,7 +55,26 @@ unsigned TextureStore::upload(const Texture& texture, bool premultiply) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (premultiply) texture.dropPremultiplied();
     return name;
+}
+
+void TextureStore::uploadSoon(Texture& texture) {
+    if (aheadBudget_ > 0) soon_.emplace_back(&texture);
+}
+
+void TextureStore::uploadAhead() {
+    if (!GlContext::current()) return;
+    std::size_t sent = 0;
+    while (!soon_.empty() && sent < aheadBudget_) {
+        Texture* texture = soon_.front().get();
+        soon_.pop_front();
+        if (!texture || !texture->isDecoded()) continue;
+        auto it = texture->glName ? entries_.find(texture->glName) : entries_.end();
+        if (it != entries_.end() && it->second.texture == texture && it->second.premultiplied) continue;
+        nameFor(*texture, true);
+        sent += static_cast<std::size_t>(texture->width()) * static_cast<std::size_t>(texture->height()) * 4;
+    }
 }
 
 unsigned TextureStore::nameFor(Texture& texture, bool premultiplied) {
@@ -82,6 +104,7 @@ void TextureStore::releaseAll() {
         entry.texture->glName = 0;
     }
     entries_.clear();
+    soon_.clear();
     scratch_.clear();
     scratch_.shrink_to_fit();
 }

@@ -4,6 +4,8 @@
 #include "engine/base/MainQueue.hpp"
 #include "engine/base/Misuse.hpp"
 #include "engine/base/Trace.hpp"
+#include "engine/render/Texture.hpp"
+#include "engine/render/TextureStore.hpp"
 
 namespace engine {
 namespace {
@@ -28,6 +30,7 @@ void Director::reset() {
         running_.reset();
     }
     dropPending();
+    TextureCache::instance().settlePending();
     actions_.purgeStopped();
     for (std::size_t i = 0; i < resetHooks_.size(); ++i) resetHooks_[i]();
     MainQueue::instance().runPending();
@@ -131,9 +134,18 @@ void Director::step() {
         advanceTransition(dt);
         if (!outgoing_) startPendingReplacement();  // a replacement requested during the fade
     }
+    if (!newSceneHidden()) TextureCache::instance().settlePending();
     if (drawsEveryFrame_) drawFrame();
     ReleasePool::drain();
     for (std::size_t i = 0; i < frameEndHooks_.size(); ++i) frameEndHooks_[i].second();
+}
+
+// A scene built for a replacement is not shown until the fade's second half: until then its
+// pictures may still be decoding. The frame it first shows on is fixed by the fade, not by how fast
+// the decoders are, so settling there keeps every run the same.
+bool Director::newSceneHidden() const {
+    if (pending_) return true;
+    return outgoing_ && fadeDuration_ > 0 && fadeElapsed_ * 2 < fadeDuration_;
 }
 
 void Director::drawFrame() {
@@ -157,6 +169,8 @@ void Director::drawFrame() {
     renderer->render(queue_);
     if (blackness > 0) renderer->drawFade(blackness);
     renderer->endFrame();
+    // What is left of the frame's time goes to pictures that will be drawn soon.
+    TextureStore::instance().uploadAhead();
 }
 
 int Director::addFrameEndHook(std::function<void()> hook) {

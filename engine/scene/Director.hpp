@@ -7,7 +7,8 @@
 //   3. advance node updates and actions (not while paused: every timer freezes);
 //   4. advance the transition; when it ends the old scene leaves and dies (`scene_ready`); a
 //      replacement requested during this frame starts now;
-//   5. draw through the renderer, when there is one;
+//   5. settle the pictures asked for (TextureCache::settlePending), unless a scene being built or
+//      faded in is not shown yet; draw through the renderer, when there is one;
 //   6. drain the release pool; run the frame-end hooks (the settings store saves here).
 // Main thread only.
 #pragma once
@@ -97,6 +98,7 @@ private:
     void startPendingReplacement();
     void dropPending();
     void advanceTransition(Micros dt);
+    bool newSceneHidden() const;
     void finishTransition();
 
     Size designSize_{960, 640};
