@@ -310,16 +310,18 @@ double timedStep() {
     return msSince(start);
 }
 
-// How pictures load: decoded at once on the main thread and uploaded on their first draw (as it
-// was), or decoded by the workers and uploaded ahead during the fade (as it is).
+// How pictures load: decoded at once on the main thread, premultiplied and uploaded on their
+// first draw (as it was), or decoded and premultiplied by the workers and uploaded ahead during
+// the fade (as it is). After the display driver's reset, which sets the defaults.
 void loadPictures(bool onWorkers) {
     engine::PictureDecoder::instance().setWorkerCount(onWorkers ? engine::PictureDecoder::defaultWorkerCount() : 0);
+    engine::TextureCache::instance().setPremultiplyAhead(onWorkers);
     engine::TextureStore::instance().setUploadAheadBudget(onWorkers ? engine::TextureStore::kUploadAheadBytes : 0);
 }
 
 ChangeFigures measureChange(const SceneChange& change, bool onWorkers) {
-    loadPictures(onWorkers);
     freshDirector(true);
+    loadPictures(onWorkers);
     engine::Director& d = engine::Director::instance();
     d.runWithScene(change.from());
     for (int i = 0; i < kChangeSettleFrames; ++i) d.step();

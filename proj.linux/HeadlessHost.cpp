@@ -1,8 +1,6 @@
 // The headless run: off-screen context, then the frame loop as fast as it goes.
 #include "proj.linux/HeadlessHost.hpp"
 
-#include <GLES2/gl2.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +8,7 @@
 #include "engine/render/Texture.hpp"
 #include "engine/scene/Director.hpp"
 #include "proj.linux/EngineSetup.hpp"
+#include "proj.linux/FramesInFlight.hpp"
 #include "proj.linux/GameStart.hpp"
 #include "proj.linux/HostOverlay.hpp"
 #include "proj.linux/HostSession.hpp"
@@ -58,10 +57,12 @@ int HeadlessHost::run(const Options& options) {
         engine::warn("off-screen GL context", reason);
         std::fprintf(stderr, "tessaly: running without a renderer: %s\n", reason.c_str());
     }
+    std::unique_ptr<FramesInFlight> frames;
+    if (context) frames = std::make_unique<FramesInFlight>();
     int code = 0;
     {
         // Drawing on demand, a screenshot draws its frame (with the host's overlay) before it reads it.
-        bool onDemand = options.drawOnDemand && context;
+        bool onDemand = drawsOnDemand(options) && context;
         director.setDrawsEveryFrame(!onDemand);
         Screenshots shots(options.screenshotDir, [this, onDemand] {
             if (onDemand) {
@@ -84,16 +85,16 @@ int HeadlessHost::run(const Options& options) {
                 session.beforeFrame();
                 director.step();
                 if (!onDemand) drawHostOverlay(simulated_);
-                // Nothing presents an off-screen frame, so nothing hands its draws to the driver:
-                // without a flush Mesa keeps queueing them (about 0.65 MB a frame) and a long run
-                // grows to gigabytes.
-                if (context) glFlush();
+                // Nothing presents an off-screen frame: without a flush and a bound on the frames
+                // the driver still works on, Mesa keeps queueing them (about 0.65 MB a frame).
+                if (frames) frames->frameIssued();
             } while (session.afterFrame());
             session.printSummary();
             code = preview && preview->loads() == 0 ? 1 : session.exitCode();
         }
     }
     // Scenes and pictures go while their GL context still exists.
+    frames.reset();
     director.reset();
     director.setRenderer(nullptr);
     engine::TextureCache::instance().removeAll();

@@ -86,6 +86,11 @@ const std::vector<OptionSpec>& specs() {
              o.drawOnDemand = true;
              return std::string();
          }},
+        {"--draw-every-frame", false,
+         [](Options& o, const std::string&) {
+             o.drawEveryFrame = true;
+             return std::string();
+         }},
         {"--autoplay", false,
          [](Options& o, const std::string&) {
              o.autoplay = true;
@@ -177,6 +182,9 @@ std::string checkCombination(const Options& o) {
     if (!o.recordFile.empty() && (o.headless || o.autoplay || !o.scriptFile.empty() || o.level || !o.sceneFile.empty()))
         return "--record records a person's play in the window from launch: not with --headless, --autoplay, "
                "--script, --level or --scene";
+    if (o.drawEveryFrame && !o.headless) return "--draw-every-frame needs --headless";
+    if (o.drawEveryFrame && (o.noDraw || o.drawOnDemand))
+        return "--draw-every-frame cannot be used with --no-draw or --draw-on-demand";
     return {};
 }
 
@@ -187,6 +195,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) r.error = parseOne(args, i, r.options);
     if (r.error.empty() && !r.options.help) r.error = checkCombination(r.options);
     return r;
+}
+
+bool drawsOnDemand(const Options& o) {
+    return o.headless && !o.noDraw && (o.drawOnDemand || (o.fast && !o.drawEveryFrame));
 }
 
 ParseResult parseOptions(int argc, char** argv) {
@@ -200,12 +212,15 @@ const char* usageText() {
            "  --headless            no window; render off-screen (EGL)\n"
            "  --no-draw             with --headless: no GL context, nothing drawn\n"
            "  --draw-on-demand      with --headless: draw only the frames a screenshot or a photo needs\n"
+           "                        (the default under --fast)\n"
+           "  --draw-every-frame    with --headless: draw every frame, also under --fast\n"
            "  --autoplay            play the day from launch with the built-in playthrough scripts\n"
            "  --script FILE         run an input script (docs/script-format.md)\n"
            "  --trace FILE          write the trace as JSON lines; \"-\" for standard output\n"
            "  --screenshots DIR     save PNG screenshots at every scene change and where a script asks\n"
            "  --record FILE         in the window: write the touches and keys as a script when the run ends\n"
-           "  --fast                do not wait for real time between frames\n"
+           "  --fast                do not wait for real time between frames; headless, draw only the\n"
+           "                        frames a screenshot or a photo needs\n"
            "  --data DIR            the writable folder (default $XDG_DATA_HOME/tessaly)\n"
            "  --assets DIR          the asset folder (default: the source tree's assets/)\n"
            "  --promo-url URL       base address of the promotion server\n"

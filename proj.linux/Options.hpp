@@ -12,8 +12,9 @@ namespace host {
 
 struct Options {
     bool headless = false;
-    bool drawOnDemand = false;  // headless: draw only the frames a screenshot or a capture needs
-    bool noDraw = false;        // headless: no GL context, nothing drawn (memory and speed comparisons)
+    bool drawOnDemand = false;    // headless: draw only the frames a screenshot or a capture needs
+    bool noDraw = false;          // headless: no GL context, nothing drawn (memory and speed comparisons)
+    bool drawEveryFrame = false;  // headless: draw every frame, also under --fast (comparisons)
     bool autoplay = false;
     bool fast = false;
     bool help = false;
@@ -40,6 +41,10 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
+// Whether a headless run draws only the frames a screenshot or a capture needs: with
+// --draw-on-demand, and by default under --fast (drawing changes nothing the run can see, so only
+// the pictures read need drawing); --draw-every-frame keeps every frame drawn.
+bool drawsOnDemand(const Options& options);
 ParseResult parseOptions(int argc, char** argv);
 
 const char* usageText();

@@ -66,7 +66,7 @@ void Screenshots::afterFrame() {
     for (const std::string& name : names) {
         std::string path = folder_ + "/" + screenshotFileName(++sequence_, name);
         std::string error;
-        if (!engine::writePngFile(path, *image, &error)) {
+        if (!engine::writePngFile(path, *image, &error, engine::PngWrite::Quick)) {
             std::fprintf(stderr, "screenshots: cannot write %s: %s\n", path.c_str(), error.c_str());
             continue;
         }

@@ -41,6 +41,7 @@ struct WriteJob {
     png_infop info = nullptr;
     const Image* image = nullptr;
     std::vector<std::uint8_t>* out = nullptr;
+    PngWrite how = PngWrite::Durable;
     char message[200] = {};
 };
 
@@ -231,6 +232,10 @@ bool encodeRows(WriteJob& job) {
     png_set_write_fn(job.png, &job, writeToMemory, flushMemory);
     png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (job.how == PngWrite::Quick) {
+        png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);  // flat art: left neighbours match
+        png_set_compression_level(job.png, 1);
+    }
     png_write_info(job.png, job.info);
     for (int y = 0; y < image.height; ++y) png_write_row(job.png, image.rgba.data() + image.offset(0, y));
     png_write_end(job.png, nullptr);
@@ -242,9 +247,9 @@ struct WriteGuard {
     ~WriteGuard() { png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr); }
 };
 
-// Writes all bytes to a fresh temporary file beside `path`, flushes it to disk and renames it over
-// `path`; on any failure the temporary file is removed.
-bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+// Writes all bytes to a fresh temporary file beside `path`, flushes it to disk (when durable) and
+// renames it over `path`; on any failure the temporary file is removed.
+bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool durable, std::string* error) {
     std::string temp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
@@ -260,7 +265,7 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
         done += static_cast<std::size_t>(n);
     }
     int savedErrno = errno;
-    bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    bool ok = done == bytes.size() && (!durable || ::fsync(fd) == 0);
     if (!ok) savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -279,7 +284,7 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error) {
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error, PngWrite how) {
     if (image.width <= 0 || image.height <= 0 || image.width > kMaxImageSide || image.height > kMaxImageSide) {
         setError(error,
                  "cannot encode a picture of " + std::to_string(image.width) + "x" + std::to_string(image.height));
@@ -293,6 +298,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::stri
     WriteJob job;
     job.image = &image;
     job.out = &out;
+    job.how = how;
     job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, onPngError<WriteJob>, onPngWarning);
     if (!job.png) {
         setError(error, "libpng could not start");
@@ -307,9 +313,9 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::stri
     return out;
 }
 
-bool writePngFile(const std::string& path, const Image& image, std::string* error) {
-    std::optional<std::vector<std::uint8_t>> bytes = encodePng(image, error);
-    return bytes && replaceFile(path, *bytes, error);
+bool writePngFile(const std::string& path, const Image& image, std::string* error, PngWrite how) {
+    std::optional<std::vector<std::uint8_t>> bytes = encodePng(image, error, how);
+    return bytes && replaceFile(path, *bytes, how == PngWrite::Durable, error);
 }
 
 Image premultiplied(const Image& image) {

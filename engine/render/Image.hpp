@@ -45,11 +45,19 @@ std::optional<ImageSize> pngSize(std::span<const std::uint8_t> bytes);
 // The largest PNG file read (more than the largest picture allowed needs).
 constexpr std::size_t kMaxPngFileBytes = std::size_t{256} << 20;
 
+// How a PNG is written. Durable: libpng's adaptive filters and default compression, and the file
+// flushed to disk before it replaces the old one (the game's photos). Quick: one cheap filter and
+// the fastest compression, about ten times quicker for a larger file, and no flush to disk (the
+// host's screenshots, written by the hundred in a headless day). The same pixels either way.
+enum class PngWrite { Durable, Quick };
+
 // Encodes to PNG (8-bit RGBA, non-interlaced). Fails only on an inconsistent Image.
-std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error = nullptr);
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error = nullptr,
+                                                   PngWrite how = PngWrite::Durable);
 // Writes a PNG through a temporary file in the same folder, renamed over `path` only once complete,
 // so a failed or interrupted capture leaves the old file or none, never a broken one.
-bool writePngFile(const std::string& path, const Image& image, std::string* error = nullptr);
+bool writePngFile(const std::string& path, const Image& image, std::string* error = nullptr,
+                  PngWrite how = PngWrite::Durable);
 
 // The same picture with colour multiplied by alpha (rounded), as premultiplied blending expects.
 Image premultiplied(const Image& image);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 
 #include "engine/base/MainQueue.hpp"
@@ -69,6 +70,12 @@ PictureDecoder::PictureDecoder() {
 PictureDecoder::~PictureDecoder() { stopWorkers(); }
 
 int PictureDecoder::defaultWorkerCount() {
+    // TESSALY_PICTURE_WORKERS=N overrides, for comparisons (0: decode on the main thread).
+    if (const char* forced = std::getenv("TESSALY_PICTURE_WORKERS"); forced && *forced) {
+        char* end = nullptr;
+        long n = std::strtol(forced, &end, 10);
+        if (*end == '\0' && n >= 0 && n <= 64) return static_cast<int>(n);
+    }
     unsigned cores = std::thread::hardware_concurrency();
     return std::clamp(static_cast<int>(cores / 2), 2, 4);
 }

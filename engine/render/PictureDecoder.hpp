@@ -68,7 +68,8 @@ public:
     // by the new workers (or by whoever waits for them).
     void setWorkerCount(int count);
     int workerCount() const { return static_cast<int>(workers_.size()); }
-    // Two to four workers: the renderer's own threads need the other cores.
+    // Two to four workers (the renderer's own threads need the other cores), or what
+    // TESSALY_PICTURE_WORKERS says (0 to 64), for comparisons.
     static int defaultWorkerCount();
 
     // Queues the decoding of a PNG (and of its premultiplied copy when asked); `completion` is

@@ -89,8 +89,10 @@ RefPtr<Texture> TextureCache::load(const std::string& path) {
     std::optional<ImageSize> size;
     if (bytes) size = pngSize({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
     if (!size) return loadUncached(path);
-    // Premultiplied copies are made for the GL upload; without a context nothing uploads.
-    bool forGl = GlContext::current() != nullptr;
+    // Premultiplied copies are made for a GL upload ahead of the first draw: not without a
+    // context, nor when frames are drawn only now and then (the copy would wait, doubling the
+    // picture's memory, until a draw that may never come).
+    bool forGl = premultiplyAhead_ && GlContext::current() != nullptr;
     std::shared_ptr<DecodeJob> job = PictureDecoder::instance().submit(
         path, std::move(*bytes), forGl, [] { TextureCache::instance().receiveFinished(); });
     RefPtr<Texture> t(new Texture(path, size->width, size->height, std::move(job)));

@@ -101,6 +101,9 @@ public:
     bool hasPending() const { return !pending_.empty(); }
     // The decoder's completion: the pictures it has finished take their pixels (no waiting).
     void receiveFinished();
+    // Whether the decoder premultiplies a copy for the upload (when there is a GL context): on
+    // while every frame is drawn, which the display driver says (Director::setDrawsEveryFrame).
+    void setPremultiplyAhead(bool ahead) { premultiplyAhead_ = ahead; }
 
 private:
     RefPtr<Texture> load(const std::string& path);
@@ -113,6 +116,7 @@ private:
         bool received = false;  // by a completion, which also queued its upload
     };
     std::vector<Pending> pending_;
+    bool premultiplyAhead_ = true;
 };
 
 }  // namespace engine

@@ -39,7 +39,7 @@ void Director::reset() {
     frame_ = 0;
     paused_ = false;
     exitRequested_ = false;
-    drawsEveryFrame_ = true;
+    setDrawsEveryFrame(true);
     fps_ = 30;
     Trace::instance().setClock(0, 0);
 }
@@ -171,6 +171,12 @@ void Director::drawFrame() {
     renderer->endFrame();
     // What is left of the frame's time goes to pictures that will be drawn soon.
     TextureStore::instance().uploadAhead();
+}
+
+void Director::setDrawsEveryFrame(bool every) {
+    drawsEveryFrame_ = every;
+    TextureCache::instance().setPremultiplyAhead(every);
+    TextureStore::instance().setUploadAheadBudget(every ? TextureStore::kUploadAheadBytes : 0);
 }
 
 int Director::addFrameEndHook(std::function<void()> hook) {

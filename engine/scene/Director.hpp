@@ -85,7 +85,8 @@ public:
     // Whether step() draws every frame (the default). A headless host that only needs a picture
     // now and then turns it off and draws on demand with drawFrame() (a capture draws itself);
     // drawing changes no state of the game, so the run is the same either way.
-    void setDrawsEveryFrame(bool every) { drawsEveryFrame_ = every; }
+    // Pictures are then premultiplied when first drawn, not ahead on the decoders.
+    void setDrawsEveryFrame(bool every);
     bool drawsEveryFrame() const { return drawsEveryFrame_; }
     int addFrameEndHook(std::function<void()> hook);
     void removeFrameEndHook(int id);

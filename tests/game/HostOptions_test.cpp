@@ -28,6 +28,9 @@ TEST(HostOptions, AcceptsEveryDocumentedOption) {
         {{"--headless", "--draw-on-demand"},
          [](const Options& o) { return o.headless && o.drawOnDemand && !o.noDraw; },
          "--draw-on-demand"},
+        {{"--headless", "--draw-every-frame"},
+         [](const Options& o) { return o.headless && o.drawEveryFrame; },
+         "--draw-every-frame"},
         {{"--fast"}, [](const Options& o) { return o.fast; }, "--fast"},
         {{"--quiet"}, [](const Options& o) { return o.quiet; }, "--quiet"},
         {{"--help"}, [](const Options& o) { return o.help; }, "--help"},
@@ -110,6 +113,9 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {
         {{"--record", "p.json", "--autoplay"}, "not with --headless, --autoplay, --script, --level or --scene"},
         {{"--record", "p.json", "--level", "3"}, "not with --headless, --autoplay, --script, --level or --scene"},
         {{"--record", "p.json", "--scene", "b.csb"}, "not with --headless, --autoplay, --script, --level or --scene"},
+        {{"--draw-every-frame"}, "needs --headless"},
+        {{"--headless", "--draw-every-frame", "--no-draw"}, "cannot be used with"},
+        {{"--headless", "--draw-every-frame", "--draw-on-demand"}, "cannot be used with"},
     };
     for (const BadCase& c : cases) {
         host::ParseResult r = parseOptions(c.args);
@@ -118,6 +124,25 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {
         EXPECT_FALSE(r.ok()) << joined << ": expected a refusal, got success";
         EXPECT_NE(r.error.find(c.messagePart), std::string::npos)
             << joined << ": expected the message to contain \"" << c.messagePart << "\", got \"" << r.error << "\"";
+    }
+}
+
+// Drawing changes nothing a run can see, so a fast headless run draws only what it reads.
+TEST(HostOptions, AFastHeadlessRunDrawsOnDemandUnlessAskedToDrawEveryFrame) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> rows = {
+        {{"--headless"}, false},
+        {{"--headless", "--fast"}, true},
+        {{"--headless", "--fast", "--draw-every-frame"}, false},
+        {{"--headless", "--draw-on-demand"}, true},
+        {{"--headless", "--fast", "--no-draw"}, false},
+        {{"--fast"}, false},
+    };
+    for (const auto& [args, onDemand] : rows) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        host::ParseResult r = parseOptions(args);
+        ASSERT_TRUE(r.ok()) << joined << r.error;
+        EXPECT_EQ(host::drawsOnDemand(r.options), onDemand) << joined;
     }
 }
 

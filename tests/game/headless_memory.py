@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Peak resident memory of a long headless run. Nothing presents an off-screen frame, so unless the
-host flushes GL every frame the driver keeps queueing draws and the run grows by about half a
-megabyte a frame: 3000 frames of autoplay (launch, level 1, into level 2) then peak above 1.5 GB,
-against about 200 MB with the flush. The bound is generous; what it catches is growth per frame.
+"""Peak resident memory of a long headless run drawing every frame. Nothing presents an off-screen
+frame, so unless the host flushes GL every frame and bounds the frames in flight the driver keeps
+queueing draws and the run grows by about half a megabyte a frame: 3000 frames of autoplay (launch,
+level 1, into level 2) then peak above 1.5 GB, against about 200 MB with the bound. The bound is
+generous; what it catches is growth per frame.
 
 usage: headless_memory.py TESSALY_BINARY WORK_DIR [sanitized]
 Exits 77 (skipped) in a sanitizer build, where the sanitizers' own memory swamps the figure.
@@ -27,7 +28,7 @@ def main():
         return 77
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    args = [binary, "--headless", "--autoplay", "--fast", "--frames", str(FRAMES),
+    args = [binary, "--headless", "--autoplay", "--fast", "--draw-every-frame", "--frames", str(FRAMES),
             "--data", os.path.join(work, "data"), "--promo-url", "http://127.0.0.1:9",
             "--trace", os.path.join(work, "trace.jsonl")]
     p = subprocess.run(args, capture_output=True, text=True, timeout=900)
