@@ -5,7 +5,7 @@
 
 #include "CoreFixture.hpp"
 #include "engine/base/Misuse.hpp"
-#include "engine/scene/RenderQueue.hpp"
+#include "engine/render/RenderQueue.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "support/MisuseLogsOnly.hpp"
 
