@@ -1,4 +1,4 @@
-// Test-only natives for the JVM bridge test (tests/jvm), bound to the test class
+// Test-only natives for the JVM bridge test (tests/proj.android/jvm), bound to the test class
 // com.quorvelstudio.Tessaly.BridgeProbe. An app has no such class, so nothing can ever call them
 // there, and the NDK build (proj.android/CMakeLists.txt) leaves this file out altogether.
 //

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "engine/base/Trace.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneCakeMaking.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "services/LevelUp.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 namespace {
 

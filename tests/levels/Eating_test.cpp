@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/base/Trace.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneEating.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "services/LevelUp.hpp"
 #include "shell/Navigation.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/storage/FileUtils.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/TraceText.hpp"
 #include "services/FreePlayLevel.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 namespace freeplay {
 

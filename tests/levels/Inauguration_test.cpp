@@ -18,13 +18,13 @@
 #include "engine/base/Trace.hpp"
 #include "engine/storage/FileUtils.hpp"
 #include "engine/timeline/SceneFile.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneInauguration.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "services/LevelUp.hpp"
 #include "shell/Navigation.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 namespace {
 

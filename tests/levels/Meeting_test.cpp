@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "engine/base/Trace.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/BurstLog.hpp"
 #include "levels/GamePlaySceneMeeting.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "services/LevelUp.hpp"
 #include "shell/Navigation.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 namespace {
 

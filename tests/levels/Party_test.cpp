@@ -15,12 +15,12 @@
 #include "engine/base/Trace.hpp"
 #include "engine/render/GlContext.hpp"
 #include "engine/render/GlRenderer.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneParty.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "services/LevelUp.hpp"
 #include "shell/GamePlaySceneSnapShot.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 namespace {
 

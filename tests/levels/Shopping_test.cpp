@@ -12,13 +12,13 @@
 
 #include "engine/base/Trace.hpp"
 #include "engine/input/EventDispatcher.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneShopping.hpp"
 #include "levels/TraceText.hpp"
 #include "proj.linux/ScriptRunner.hpp"
 #include "services/LevelUp.hpp"
 #include "shell/LevelRegistry.hpp"
 #include "shell/Navigation.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/base/Trace.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneSpa.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 class SpaTest : public GameSceneTest {
 protected:

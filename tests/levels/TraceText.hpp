@@ -1,5 +1,5 @@
 // Small text helpers the level playthrough tests share: prefix and suffix tests, and a list printed
-// for a failure message. Frames from seconds are gametest::framesFor (game/GameFixture.hpp).
+// for a failure message. Frames from seconds are gametest::framesFor (tests/support/GameFixture.hpp).
 #pragma once
 
 #include <string>

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/scene/Sprite.hpp"
-#include "game/GameSceneFixture.hpp"
 #include "levels/GamePlaySceneWakeUp.hpp"
+#include "tests/support/GameSceneFixture.hpp"
 
 class WakeUpTest : public GameSceneTest {
 protected:

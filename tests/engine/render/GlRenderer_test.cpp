@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "GlTestSupport.hpp"
 #include "engine/render/TextureStore.hpp"
 #include "tests/support/CountingAllocator.hpp"
+#include "tests/support/GlTestSupport.hpp"
 
 using engine::BlendMode;
 using engine::Color4B;

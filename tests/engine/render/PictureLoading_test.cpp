@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "GlTestSupport.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/render/Image.hpp"
 #include "engine/render/PictureDecoder.hpp"
@@ -16,6 +15,7 @@
 #include "engine/render/TextureStore.hpp"
 #include "engine/scene/Director.hpp"
 #include "engine/scene/Sprite.hpp"
+#include "tests/support/GlTestSupport.hpp"
 
 namespace fs = std::filesystem;
 using engine::Director;

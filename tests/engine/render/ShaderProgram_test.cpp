@@ -3,10 +3,10 @@
 // standard program with a `warn`. The blur asset really blurs.
 #include <gtest/gtest.h>
 
-#include "GlTestSupport.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/render/ProgramState.hpp"
 #include "engine/render/ShaderProgram.hpp"
+#include "tests/support/GlTestSupport.hpp"
 
 using engine::Color4B;
 using engine::ProgramState;

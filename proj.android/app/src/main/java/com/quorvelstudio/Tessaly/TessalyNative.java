@@ -1,5 +1,5 @@
 // The native library's entry points (libtessaly.so, proj.android/jni). Every method is static and
-// uses no Android type, so the JVM test (tests/jvm) compiles this very file and checks each method
+// uses no Android type, so the JVM test (tests/proj.android/jvm) compiles this very file and checks each method
 // against the library's exports. Threads: see proj.android/README.md.
 package com.quorvelstudio.Tessaly;
 
