@@ -229,102 +229,143 @@ protected:
     std::uint64_t entryFrame_ = 0;
 };
 
-TEST_F(EatingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndHintOnTime) {
-    // The hint hand's animation at the moment each target becomes ready, and whether its
-    // fingertip (the hand's position) lies on the station to tap.
-    std::map<std::string, std::string> hints;
-    std::vector<std::string> handOff;
-    int observer = engine::Trace::instance().addObserver([this, &hints, &handOff](const engine::TraceEvent& e) {
-        if (e.ev != "log" || !startsWith(e["text"].asString(), "target ready: ")) return;
-        const std::string target = e["text"].asString().substr(14);
-        hints[target] = level_->hintTimeline()->currentAnimation();
-        if (startsWith(target, "tool ")) return;
-        engine::Vec2 tip = level_->hintHand()->position();
-        engine::Rect box = level_->sceneRoot()->childByPath(nodeOf(target))->boundingBox();
-        if (!box.containsPoint(tip))
-            handOff.push_back(target + " at (" + std::to_string(tip.x) + ", " + std::to_string(tip.y) + ")");
-    });
-    // Every animation the girl, the strip and the stations start, with its frame.
-    std::vector<std::pair<std::uint64_t, std::string>> shown;
-    std::vector<std::pair<std::string, engine::Timeline*>> watched = {{"girl", level().girlTimeline()},
-                                                                      {"strip", level().stripTimeline()}};
-    for (int s = Level::Toaster; s <= Level::Phone; ++s) {
-        Level::Station station = static_cast<Level::Station>(s);
-        watched.emplace_back(Level::stationName(station), level().stationTimeline(station));
-    }
-    std::map<std::string, std::string> playing;
-    for (const auto& [who, timeline] : watched) playing[who] = timeline->currentAnimation();
-    int hook = director().addFrameEndHook([&] {
-        for (const auto& [who, timeline] : watched) {
-            if (timeline->currentAnimation() == playing[who]) continue;
-            playing[who] = timeline->currentAnimation();
-            const char* loop = timeline->isLooping() ? " (loop)" : "";
-            shown.emplace_back(director().frame(), who + " " + playing[who] + loop);
+// The playthrough script from the entry to the overlay; each test below checks one rule of what it
+// did. Recorded on the way: the hint hand's animation at the moment each target becomes ready,
+// with whether its fingertip (the hand's position) lies on the station to tap, and every animation
+// the girl, the strip and the stations start, with its frame.
+class EatingPlaythrough : public EatingTest {
+protected:
+    void play() {
+        int observer = engine::Trace::instance().addObserver([this](const engine::TraceEvent& e) {
+            if (e.ev != "log" || !startsWith(e["text"].asString(), "target ready: ")) return;
+            const std::string target = e["text"].asString().substr(14);
+            hints_[target] = level().hintTimeline()->currentAnimation();
+            if (startsWith(target, "tool ")) return;
+            engine::Vec2 tip = level().hintHand()->position();
+            engine::Rect box = level().sceneRoot()->childByPath(nodeOf(target))->boundingBox();
+            if (!box.containsPoint(tip))
+                handOff_.push_back(target + " at (" + std::to_string(tip.x) + ", " + std::to_string(tip.y) + ")");
+        });
+        std::vector<std::pair<std::string, engine::Timeline*>> watched = {{"girl", level().girlTimeline()},
+                                                                          {"strip", level().stripTimeline()}};
+        for (int s = Level::Toaster; s <= Level::Phone; ++s) {
+            Level::Station station = static_cast<Level::Station>(s);
+            watched.emplace_back(Level::stationName(station), level().stationTimeline(station));
         }
-    });
-    host::ScriptRunner runner;
-    ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneEating.play.json")) << runner.error();
-    host::ScriptRunner::State result = runner.runToEnd(150 * 30);
-    director().removeFrameEndHook(hook);
-    engine::Trace::instance().removeObserver(observer);
-    ASSERT_EQ(result, host::ScriptRunner::State::Passed) << runner.error();
+        std::map<std::string, std::string> playing;
+        for (const auto& [who, timeline] : watched) playing[who] = timeline->currentAnimation();
+        int hook = director().addFrameEndHook([&] {
+            for (const auto& [who, timeline] : watched) {
+                if (timeline->currentAnimation() == playing[who]) continue;
+                playing[who] = timeline->currentAnimation();
+                const char* loop = timeline->isLooping() ? " (loop)" : "";
+                shown_.emplace_back(director().frame(), who + " " + playing[who] + loop);
+            }
+        });
+        host::ScriptRunner runner;
+        ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneEating.play.json")) << runner.error();
+        host::ScriptRunner::State result = runner.runToEnd(150 * 30);
+        director().removeFrameEndHook(hook);
+        engine::Trace::instance().removeObserver(observer);
+        ASSERT_EQ(result, host::ScriptRunner::State::Passed) << runner.error();
+        moments_ = chainMoments();
+        ASSERT_FALSE(moments_.empty()) << "expected the chain's moments in the trace";
+    }
+    // The moments each tap's sounds and animations are counted from: the entry and every tap.
+    std::vector<const Moment*> starts() const {
+        std::vector<const Moment*> out;
+        for (const Moment& m : moments_)
+            if (m.kind == Moment::Entry || m.kind == Moment::Tapped) out.push_back(&m);
+        return out;
+    }
+    // From a start to the next one (the last one up to the level end).
+    std::pair<std::uint64_t, std::uint64_t> span(const std::vector<const Moment*>& all, std::size_t s) const {
+        return {all[s]->frame, s + 1 < all.size() ? all[s + 1]->frame : moments_.back().frame + 1};
+    }
+
+    std::map<std::string, std::string> hints_;
+    std::vector<std::string> handOff_;
+    std::vector<std::pair<std::uint64_t, std::string>> shown_;
+    std::vector<Moment> moments_;
+};
+
+TEST_F(EatingPlaythrough, ReachesTheOverlayOfLevelTwoWithoutAWarn) {
+    ASSERT_NO_FATAL_FAILURE(play());
     std::vector<std::string> warns = warningsSince(0);
     EXPECT_TRUE(warns.empty()) << "expected no warn, got " << join(warns);
+    auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));
+    ASSERT_NE(overlay, nullptr) << "expected the overlay \"levelUp\" on the level";
+    EXPECT_EQ(overlay->levelNumber(), 2);
+    EXPECT_EQ(level().currentTarget(), "") << "expected no target left after the level end";
+    EXPECT_EQ(level().homeButton()->scaleX(), 0.0f);
+    EXPECT_EQ(level().nextButton()->scaleX(), 0.0f);
+}
 
-    // The state table: each tap (and the entry) to the next target, in order, on its frame.
-    std::vector<Moment> moments = chainMoments();
+// The state table: each tap (and the entry) to the next target, in order, on its frame.
+TEST_F(EatingPlaythrough, EveryTargetComesAfterItsTapAsTheStateTableSays) {
+    ASSERT_NO_FATAL_FAILURE(play());
     std::vector<std::string> expected, actual;
     for (const Transition& t : kStateTable)
         expected.push_back(std::string(t.from) + " -> " + t.to + " after " + std::to_string(framesFor(t.seconds)));
-    for (std::size_t i = 0; i < moments.size(); ++i) {
-        if (moments[i].kind != Moment::Entry && moments[i].kind != Moment::Tapped) continue;
+    for (std::size_t i = 0; i < moments_.size(); ++i) {
+        if (moments_[i].kind != Moment::Entry && moments_[i].kind != Moment::Tapped) continue;
         std::size_t next = i + 1;
-        while (next < moments.size() && moments[next].kind != Moment::Ready && moments[next].kind != Moment::End)
+        while (next < moments_.size() && moments_[next].kind != Moment::Ready && moments_[next].kind != Moment::End)
             ++next;
-        if (next == moments.size()) {
-            actual.push_back(moments[i].target + " -> (nothing)");
+        if (next == moments_.size()) {
+            actual.push_back(moments_[i].target + " -> (nothing)");
             continue;
         }
-        actual.push_back(moments[i].target + " -> " + moments[next].target + " after " +
-                         std::to_string(moments[next].frame - moments[i].frame));
+        actual.push_back(moments_[i].target + " -> " + moments_[next].target + " after " +
+                         std::to_string(moments_[next].frame - moments_[i].frame));
     }
     ASSERT_EQ(actual.size(), expected.size()) << "expected the rows " << join(expected) << ", got " << join(actual);
     for (std::size_t r = 0; r < expected.size(); ++r)
         EXPECT_EQ(actual[r], expected[r]) << "row " << r << " of the state table (frames at 30 a second)";
+}
 
-    // The sounds of each tap, up to the next tap (the last one up to the level end).
+// The sounds of each tap, up to the next tap (the last one up to the level end).
+TEST_F(EatingPlaythrough, EachTapSoundsAsTheDesignLineSays) {
+    ASSERT_NO_FATAL_FAILURE(play());
     const auto& all = engine::Trace::instance().events();
-    std::vector<const Moment*> starts;
-    for (const Moment& m : moments)
-        if (m.kind == Moment::Entry || m.kind == Moment::Tapped) starts.push_back(&m);
-    std::uint64_t end = moments.back().frame;
-    for (std::size_t s = 0; s < starts.size(); ++s) {
-        std::uint64_t from = starts[s]->frame;
-        std::uint64_t to = s + 1 < starts.size() ? starts[s + 1]->frame : end + 1;
+    std::vector<const Moment*> from = starts();
+    for (std::size_t s = 0; s < from.size(); ++s) {
+        auto [begin, end] = span(from, s);
         std::vector<std::string> heard;
         for (const engine::TraceEvent& e : all)
-            if (e.frame >= from && e.frame < to && (e.ev == "effect" || e.ev == "effect_stop_all"))
-                heard.push_back(soundAt(e, from));
-        auto want = kSounds.find(starts[s]->target);
-        ASSERT_NE(want, kSounds.end()) << "no sounds listed for " << starts[s]->target;
+            if (e.frame >= begin && e.frame < end && (e.ev == "effect" || e.ev == "effect_stop_all"))
+                heard.push_back(soundAt(e, begin));
+        auto want = kSounds.find(from[s]->target);
+        ASSERT_NE(want, kSounds.end()) << "no sounds listed for " << from[s]->target;
         EXPECT_EQ(heard, inFrames(want->second))
-            << starts[s]->target << ": expected " << join(inFrames(want->second)) << ", got " << join(heard);
+            << from[s]->target << ": expected " << join(inFrames(want->second)) << ", got " << join(heard);
+    }
+}
 
+// What the girl, the strip and the stations play after each tap, up to the next.
+TEST_F(EatingPlaythrough, EachTapStartsTheAnimationsTheDesignLineSays) {
+    ASSERT_NO_FATAL_FAILURE(play());
+    std::vector<const Moment*> from = starts();
+    for (std::size_t s = 0; s < from.size(); ++s) {
+        auto [begin, end] = span(from, s);
         std::vector<std::string> seen;
-        for (const auto& [frame, what] : shown) {
-            if (frame < from || frame >= to) continue;
+        for (const auto& [frame, what] : shown_) {
+            if (frame < begin || frame >= end) continue;
             char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(frame - from) / 30.0);
+            std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(frame - begin) / 30.0);
             seen.push_back(std::string(seconds) + " " + what);
         }
-        auto show = kShows.find(starts[s]->target);
-        ASSERT_NE(show, kShows.end()) << "no animations listed for " << starts[s]->target;
+        auto show = kShows.find(from[s]->target);
+        ASSERT_NE(show, kShows.end()) << "no animations listed for " << from[s]->target;
         EXPECT_EQ(byTime(seen), byTime(inFrames(show->second)))
-            << starts[s]->target << ": expected the animations " << join(byTime(inFrames(show->second))) << ", got "
+            << from[s]->target << ": expected the animations " << join(byTime(inFrames(show->second))) << ", got "
             << join(byTime(seen));
     }
+}
 
-    // The trace's `anim` events of the same timelines say the same, frame for frame.
+// The trace's `anim` events of the same timelines say the same, frame for frame.
+TEST_F(EatingPlaythrough, TheTracesAnimEventsMatchWhatTheScenePlays) {
+    ASSERT_NO_FATAL_FAILURE(play());
     std::map<std::string, std::string> whoIs = {{"mainGirl", "girl"}, {"btns", "strip"}};
     for (int s = Level::Toaster; s <= Level::Phone; ++s)
         whoIs[Level::stationNode(static_cast<Level::Station>(s))] = Level::stationName(static_cast<Level::Station>(s));
@@ -339,21 +380,17 @@ TEST_F(EatingTest, PlaythroughReachesTheOverlayWithEveryTargetSoundAndHintOnTime
     }
     std::vector<std::string> tracedText, shownText;
     for (const auto& [frame, what] : traced) tracedText.push_back(std::to_string(frame) + " " + what);
-    for (const auto& [frame, what] : shown) shownText.push_back(std::to_string(frame) + " " + what);
+    for (const auto& [frame, what] : shown_) shownText.push_back(std::to_string(frame) + " " + what);
     EXPECT_EQ(byTime(tracedText), byTime(shownText)) << "expected an anim event for every animation the scene starts";
+}
 
+TEST_F(EatingPlaythrough, TheHintHandPlaysEachTargetsAnimationOnItsStation) {
+    ASSERT_NO_FATAL_FAILURE(play());
     for (const auto& [target, animation] : kHints)
-        EXPECT_EQ(hints[target], animation) << "expected the hand to play " << animation << " when " << target
-                                            << " became ready, got \"" << hints[target] << "\"";
-    EXPECT_TRUE(handOff.empty()) << "expected the hand to point inside the station to tap, got it off for "
-                                 << join(handOff);
-
-    auto* overlay = dynamic_cast<LevelUp*>(level().childByName("levelUp"));
-    ASSERT_NE(overlay, nullptr) << "expected the overlay \"levelUp\" on the level";
-    EXPECT_EQ(overlay->levelNumber(), 2);
-    EXPECT_EQ(level().currentTarget(), "") << "expected no target left after the level end";
-    EXPECT_EQ(level().homeButton()->scaleX(), 0.0f);
-    EXPECT_EQ(level().nextButton()->scaleX(), 0.0f);
+        EXPECT_EQ(hints_[target], animation) << "expected the hand to play " << animation << " when " << target
+                                             << " became ready, got \"" << hints_[target] << "\"";
+    EXPECT_TRUE(handOff_.empty()) << "expected the hand to point inside the station to tap, got it off for "
+                                  << join(handOff_);
 }
 
 TEST_F(EatingTest, TouchesBeforeTheWalkIsOnFireTheBurstButChangeNothing) {

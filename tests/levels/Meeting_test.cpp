@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,69 +225,96 @@ protected:
     Level* level_ = nullptr;
 };
 
-TEST_F(MeetingTest, PlaythroughReachesTheOverlayWithEveryTargetAndKeyMomentOnTime) {
-    // The hint hand's animation at the end of the frame in which each target becomes ready (its
-    // row points the hand after it sets the flag), and whether its fingertip lies on the table.
-    std::map<std::string, std::string> hints;
-    std::vector<std::string> handOff;
-    std::vector<std::string> readyNow;
-    int observer = engine::Trace::instance().addObserver([&readyNow](const engine::TraceEvent& e) {
-        if (e.ev == "log" && startsWith(e["text"].asString(), "target ready: "))
-            readyNow.push_back(e["text"].asString().substr(14));
-    });
-    int hook = director().addFrameEndHook([this, &hints, &handOff, &readyNow] {
-        for (const std::string& target : readyNow) {
-            const std::string animation = level_->hintTimeline()->currentAnimation();
-            hints[target] = animation;
-            if (animation == "base") continue;
-            Vec2 tip = level_->hintHand()->position();
-            if (!level_->sceneRoot()->childByPath("table")->boundingBox().containsPoint(tip))
-                handOff.push_back(target + " at (" + std::to_string(tip.x) + ", " + std::to_string(tip.y) + ")");
-        }
-        readyNow.clear();
-    });
-    BurstLog bursts(level());
-    host::ScriptRunner runner;
-    ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneMeeting.play.json")) << runner.error();
-    host::ScriptRunner::State result = runner.runToEnd(150 * 30);
-    director().removeFrameEndHook(hook);
-    engine::Trace::instance().removeObserver(observer);
-    ASSERT_EQ(result, host::ScriptRunner::State::Passed) << runner.error();
+// The playthrough script from the entry to the overlay; each test below checks one rule of what it
+// did. The hint hand is read at the end of the frame in which each target becomes ready (its row
+// points the hand after it sets the flag), with whether its fingertip lies on the table.
+class MeetingPlaythrough : public MeetingTest {
+protected:
+    void play() {
+        std::vector<std::string> readyNow;
+        int observer = engine::Trace::instance().addObserver([&readyNow](const engine::TraceEvent& e) {
+            if (e.ev == "log" && startsWith(e["text"].asString(), "target ready: "))
+                readyNow.push_back(e["text"].asString().substr(14));
+        });
+        int hook = director().addFrameEndHook([this, &readyNow] {
+            for (const std::string& target : readyNow) {
+                const std::string animation = level().hintTimeline()->currentAnimation();
+                hints_[target] = animation;
+                if (animation == "base") continue;
+                Vec2 tip = level().hintHand()->position();
+                if (!level().sceneRoot()->childByPath("table")->boundingBox().containsPoint(tip))
+                    handOff_.push_back(target + " at (" + std::to_string(tip.x) + ", " + std::to_string(tip.y) + ")");
+            }
+            readyNow.clear();
+        });
+        bursts_.emplace(level());
+        host::ScriptRunner runner;
+        ASSERT_TRUE(runner.loadFile(TESSALY_SOURCE_DIR "/levels/GamePlaySceneMeeting.play.json")) << runner.error();
+        host::ScriptRunner::State result = runner.runToEnd(150 * 30);
+        director().removeFrameEndHook(hook);
+        engine::Trace::instance().removeObserver(observer);
+        ASSERT_EQ(result, host::ScriptRunner::State::Passed) << runner.error();
+        marks_ = chainMarks();
+        ASSERT_FALSE(marks_.empty()) << "expected the chain's marks in the trace";
+    }
+    // The frame of each tap (and of the entry).
+    std::map<std::string, std::uint64_t> tappedAt() const {
+        std::map<std::string, std::uint64_t> at;
+        for (const Mark& m : marks_)
+            if (!m.ready) at[m.target] = m.frame;
+        return at;
+    }
+
+    std::map<std::string, std::string> hints_;
+    std::vector<std::string> handOff_;
+    std::optional<BurstLog> bursts_;
+    std::vector<Mark> marks_;
+};
+
+TEST_F(MeetingPlaythrough, ReachesTheOverlayWithoutAWarn) {
+    ASSERT_NO_FATAL_FAILURE(play());
     std::vector<std::string> warns = warningsSince(0);
     EXPECT_TRUE(warns.empty()) << "expected no warn, got " << join(warns);
+}
 
-    // The state table: each tap (and the entry) to the next target, in order, on its frame.
-    std::vector<Mark> marks = chainMarks();
+// The state table: each tap (and the entry) to the next target, in order, on its frame; and the
+// bursts, on their frames from the tap.
+TEST_F(MeetingPlaythrough, EveryTargetComesAfterItsTapAsTheStateTableSays) {
+    ASSERT_NO_FATAL_FAILURE(play());
     std::vector<std::string> expected, actual;
     for (const Transition& t : kStateTable)
         expected.push_back(std::string(t.from) + " -> " + t.to + " after " + std::to_string(framesFor(t.seconds)));
-    std::map<std::string, std::uint64_t> tappedAt;
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        if (marks[i].ready) continue;
-        tappedAt[marks[i].target] = marks[i].frame;
+    for (std::size_t i = 0; i < marks_.size(); ++i) {
+        if (marks_[i].ready) continue;
         std::size_t next = i + 1;
-        while (next < marks.size() && !marks[next].ready) ++next;
-        actual.push_back(next == marks.size() ? marks[i].target + " -> (nothing)"
-                                              : marks[i].target + " -> " + marks[next].target + " after " +
-                                                    std::to_string(marks[next].frame - marks[i].frame));
+        while (next < marks_.size() && !marks_[next].ready) ++next;
+        actual.push_back(next == marks_.size() ? marks_[i].target + " -> (nothing)"
+                                               : marks_[i].target + " -> " + marks_[next].target + " after " +
+                                                     std::to_string(marks_[next].frame - marks_[i].frame));
     }
     EXPECT_EQ(actual, expected) << "the state table (frames at 30 a second)";
-    EXPECT_EQ(bursts.read(marks.front().frame, tappedTarget), burstLines(kBursts))
+    EXPECT_EQ(bursts_->read(marks_.front().frame, tappedTarget), burstLines(kBursts))
         << "the bursts (frames from the tap)";
+}
 
-    // The key moments, each on its frame from its tap.
+TEST_F(MeetingPlaythrough, EachKeyMomentComesOnItsFrameFromItsTap) {
+    ASSERT_NO_FATAL_FAILURE(play());
+    std::map<std::string, std::uint64_t> tapped = tappedAt();
     for (const Moment& m : kMoments) {
-        ASSERT_TRUE(tappedAt.count(m.from)) << "no tap on " << m.from;
-        std::uint64_t at = tappedAt[m.from] + static_cast<std::uint64_t>(framesFor(m.seconds));
+        ASSERT_TRUE(tapped.count(m.from)) << "no tap on " << m.from;
+        std::uint64_t at = tapped[m.from] + static_cast<std::uint64_t>(framesFor(m.seconds));
         std::vector<std::string> there;
         for (const engine::TraceEvent& e : engine::Trace::instance().events())
             if (e.frame == at && !describe(e).empty()) there.push_back(describe(e));
         EXPECT_NE(std::find(there.begin(), there.end(), m.what), there.end())
             << m.from << " + " << m.seconds << " s: expected " << m.what << ", got " << join(there);
     }
+}
 
-    // Each girl eats once and drinks once, girl 0, girl 2, girl 1; the extra eating sound comes with
-    // girl 2 eating and girl 1 drinking only.
+// Each girl eats once and drinks once, girl 0, girl 2, girl 1; the extra eating sound comes with
+// girl 2 eating and girl 1 drinking only.
+TEST_F(MeetingPlaythrough, TheGirlsEatAndDrinkInTheirOrderWithTheEatingSoundTwice) {
+    ASSERT_NO_FATAL_FAILURE(play());
     std::vector<std::string> meals, withSound;
     std::uint64_t lastMeal = 0;
     std::string lastWho;
@@ -303,16 +331,22 @@ TEST_F(MeetingTest, PlaythroughReachesTheOverlayWithEveryTargetAndKeyMomentOnTim
               (std::vector<std::string>{"girl_0 eating (loop)", "girl_2 eating (loop)", "girl_1 eating (loop)",
                                         "girl_0 drinking (loop)", "girl_2 drinking (loop)", "girl_1 drinking (loop)"}));
     EXPECT_EQ(withSound, (std::vector<std::string>{"girl_2 eating (loop)", "girl_1 drinking (loop)"}));
+}
 
+TEST_F(MeetingPlaythrough, TheHintHandPlaysEachTargetsAnimationOnTheTable) {
+    ASSERT_NO_FATAL_FAILURE(play());
     for (const auto& [target, animation] : kHints)
-        EXPECT_EQ(hints[target], animation) << "expected the hand to play " << animation << " when " << target
-                                            << " became ready, got \"" << hints[target] << "\"";
-    EXPECT_TRUE(handOff.empty()) << "expected the hand to point on the table, got it off for " << join(handOff);
+        EXPECT_EQ(hints_[target], animation) << "expected the hand to play " << animation << " when " << target
+                                             << " became ready, got \"" << hints_[target] << "\"";
+    EXPECT_TRUE(handOff_.empty()) << "expected the hand to point on the table, got it off for " << join(handOff_);
+}
 
-    // The end: the voice, then the praise; the overlay with level number 3.
+// The end: the voice, then the praise; the overlay with level number 3.
+TEST_F(MeetingPlaythrough, EndsWithTheVoiceThePraiseAndTheOverlayOfLevelThree) {
+    ASSERT_NO_FATAL_FAILURE(play());
     std::vector<std::string> atEnd;
     for (const engine::TraceEvent& e : events("effect"))
-        if (e.frame == marks.back().frame) atEnd.push_back(describe(e));
+        if (e.frame == marks_.back().frame) atEnd.push_back(describe(e));
     ASSERT_EQ(atEnd.size(), 2u) << join(atEnd);
     EXPECT_TRUE(startsWith(atEnd[0], "effect nEx_")) << "expected the voice first, got " << join(atEnd);
     EXPECT_EQ(atEnd[1], "praise");

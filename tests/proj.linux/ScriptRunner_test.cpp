@@ -332,7 +332,7 @@ TEST_F(ScriptRunnerTest, UntilNodeWaitsForTheNodeToAppear) {
 }
 
 // Settled: no fade running and no ad overlay ("adLoading") anywhere in the running scene.
-TEST_F(ScriptRunnerTest, UntilSettledWaitsForTheFadeAndTheAdOverlayToEnd) {
+TEST_F(ScriptRunnerTest, UntilSettledWaitsForTheAdOverlayToGo) {
     constexpr std::uint64_t kOverlayFrames = 10;
     engine::Node* overlay = addNode(tool_, "adLoading", {0, 0}, {960, 640});
     ASSERT_TRUE(runner_.loadText(R"([{"until": "settled", "within": 2}])"));
@@ -345,8 +345,10 @@ TEST_F(ScriptRunnerTest, UntilSettledWaitsForTheFadeAndTheAdOverlayToEnd) {
     runner_.advance();
     EXPECT_EQ(runner_.state(), ScriptRunner::State::Passed) << runner_.error();
     EXPECT_EQ(Director::instance().frame(), kOverlayFrames);
+}
 
-    // A scene change: settled once its 0.5 s fade is over (15 frames at 30 a second).
+// A scene change: settled once its 0.5 s fade is over (15 frames at 30 a second).
+TEST_F(ScriptRunnerTest, UntilSettledHoldsOnTheFrameTheFadeEnds) {
     engine::Scene* next = engine::Scene::create("NextScene");
     Director::instance().replaceScene(next, engine::secondsToMicros(0.5));
     Director::instance().step();  // the fade starts after the frame's actions, as after a tap
@@ -355,9 +357,11 @@ TEST_F(ScriptRunnerTest, UntilSettledWaitsForTheFadeAndTheAdOverlayToEnd) {
     EXPECT_EQ(run(R"([{"until": "settled", "within": 2}])"), ScriptRunner::State::Passed) << runner_.error();
     EXPECT_FALSE(Director::instance().inTransition());
     EXPECT_EQ(Director::instance().frame() - changedAt, 15u) << "expected it to hold on the frame the fade ends";
+}
 
-    // An overlay that never goes fails the run with the reason.
-    addNode(next, "adLoading", {0, 0}, {960, 640});
+// An overlay that never goes fails the run with the reason.
+TEST_F(ScriptRunnerTest, UntilSettledFailsWithTheReasonWhenTheAdOverlayStays) {
+    addNode(tool_, "adLoading", {0, 0}, {960, 640});
     ASSERT_EQ(run(R"([{"until": "settled", "within": 0.5}])"), ScriptRunner::State::Failed);
     EXPECT_NE(runner_.error().find("not settled within 0.500 s: the ad overlay is still up"), std::string::npos)
         << runner_.error();
