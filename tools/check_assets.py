@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every asset the game names is in the asset tree, where the game will look, and sound.
 
-    python3 tools/check_assets.py <assets-dir> [--manifest tools/asset-list.json] [-v]
+    python3 tools/check_assets.py <assets-dir> [--manifest tools/asset-list.json]
+        [--boxes tools/picture_boxes.json] [-v]
 
 The names come from tools/asset-list.json. A name is looked up the way the engine's file utilities
 do: <assets>/<name>, then <assets>/<search path>/<name> for each search path in order. Every
@@ -10,7 +11,9 @@ check. Scene files and shaders are written by hand and land with the code that n
 missing one is only counted as "not yet written", a present one must be valid. For a scene file
 that means its shape, what it names (pictures, particle files, instanced scene files, the nodes
 of its tracks) and the nodes and animations the manifest lists for it: see check_scenes.py. Scene
-files in the tree that the manifest does not list are held to their own contents.
+files in the tree that the manifest does not list are held to their own contents. With the
+generator's picture boxes (tools/picture_boxes.json) no picture of a scene file may cover a label
+written on another: see check_labels.py.
 
 Only the standard library is used, so any python3 runs it (it is a ctest test). The format checks
 are structural, not decoders: PNG = signature, IHDR, chunk CRCs, IDAT inflates to the size IHDR
@@ -30,10 +33,12 @@ import xml.etree.ElementTree as ET
 import zlib
 from pathlib import Path
 
+from check_labels import covered_labels, load_boxes
 from check_scenes import SceneChecker
 
 SEARCH_PATHS = ("Armatures", "misc", "scenes", "sounds", "starsPop", "promotion")
 DEFAULT_MANIFEST = Path(__file__).resolve().parent / "asset-list.json"
+DEFAULT_BOXES = Path(__file__).resolve().parent / "picture_boxes.json"
 
 
 # --- name resolution --------------------------------------------------------------------------
@@ -428,13 +433,28 @@ def check_shaders(report, root, names):
             report.passed("shader")
 
 
-def run_checks(root, manifest):
+def check_labels(report, root, boxes):
+    """No picture of a scene file covers a label written on another (check_labels.py)."""
+    for name in scene_file_names(root):
+        try:
+            doc = json.loads(resolve(root, name).read_text(encoding="utf-8"))
+        except (OSError, ValueError):
+            continue  # the scene-file check reports it
+        if isinstance(doc, dict):
+            for problem in covered_labels(doc, boxes):
+                report.fail("scene file", name, problem)
+
+
+def run_checks(root, manifest, boxes=None):
+    """Every check; `boxes` (the generator's picture boxes) adds the label check."""
     report = Report()
     check_media(report, root, "picture", manifest.get("pictures", []))
     check_media(report, root, "sound", manifest.get("sounds", []))
     check_particles(report, root, manifest.get("particles", []))
     check_scene_files(report, root, manifest)
     check_shaders(report, root, manifest.get("shaders", []))
+    if boxes is not None:
+        check_labels(report, root, boxes)
     return report
 
 
@@ -469,6 +489,8 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Check the game's assets against the manifest.")
     parser.add_argument("assets", type=Path, help="the asset tree (the repository's assets/)")
     parser.add_argument("--manifest", type=Path, default=DEFAULT_MANIFEST)
+    parser.add_argument("--boxes", type=Path, default=DEFAULT_BOXES,
+                        help="the generator's picture boxes, for the label check")
     parser.add_argument("-v", "--verbose", action="store_true", help="list pending names too")
     args = parser.parse_args(argv)
     if not args.assets.is_dir():
@@ -479,8 +501,13 @@ def main(argv):
     except (OSError, ValueError) as err:
         print(f"check_assets: cannot read the manifest {args.manifest}: {err}", file=sys.stderr)
         return 2
+    try:
+        boxes = load_boxes(args.boxes)
+    except (OSError, ValueError, KeyError) as err:
+        print(f"check_assets: cannot read the picture boxes {args.boxes}: {err}", file=sys.stderr)
+        return 2
     print(f"asset check of {args.assets} against {args.manifest.name}")
-    report = run_checks(args.assets, manifest)
+    report = run_checks(args.assets, manifest, boxes)
     print_report(report, manifest, args.verbose)
     return 1 if report.failures else 0
 

@@ -29,6 +29,7 @@ except ImportError as err:  # pycairo or PIL is missing: wrong interpreter or no
 from assetgen import particles, placement, sounds  # noqa: E402
 
 KINDS = ("pictures", "sounds", "particles")
+BOXES = TOOLS / "picture_boxes.json"
 
 
 class Writer:
@@ -67,10 +68,20 @@ def generate_pictures(writer, manifest, table_path):
             defaulted.append(name)
         picture, labels = pictures.render(name, rule, table, palette)
         writer.put(name, placement.place(name, "picture"), pictures.png_bytes(picture))
-        boxes[name] = labels
+        opaque = picture.getchannel("A").getbbox() or (0, 0, 0, 0)
+        boxes[name] = {"size": list(picture.size), "opaque": list(opaque),
+                       "labels": [[text, list(box)] for text, box in labels]}
     if defaulted:
         print(f"gen_assets: {len(defaulted)} picture(s) took the default size: "
               + ", ".join(defaulted))
+    about = ("Per picture: its size, the box of its opaque pixels [x0, y0, x1, y1) and the labels"
+             " written on it as [text, [x, y, w, h]], in picture pixels with y down. Written by"
+             " gen_assets.py; check_assets.py tests that no picture of a scene file covers a label.")
+    lines = [f" {json.dumps(name)}: {json.dumps(boxes[name], sort_keys=True)}" for name in sorted(boxes)]
+    text = ('{\n "about": ' + json.dumps(about) + ',\n "pictures": {\n' + ",\n".join(lines)
+            + "\n }\n}\n")
+    if not BOXES.is_file() or BOXES.read_text(encoding="utf-8") != text:
+        BOXES.write_text(text, encoding="utf-8")
     return len(names)
 
 

@@ -24,8 +24,8 @@ if [ "${1:-}" = peers ]; then
 fi
 
 # What regenerating assets/ needs: pycairo draws the pictures, Pillow writes the PNGs and the contact
-# sheets, espeak-ng speaks the sound names, lame encodes them, sox measures levels.
-ASSET_PACKAGES=(python3 python3-cairo python3-pil fonts-dejavu-core espeak-ng lame sox)
+# sheets, espeak-ng speaks the sound names, lame encodes them, sox (with its MP3 reader) measures levels.
+ASSET_PACKAGES=(python3 python3-cairo python3-pil fonts-dejavu-core espeak-ng lame sox libsox-fmt-mp3)
 mode=build
 if [ "${1:-}" = assets ]; then
   mode=assets

@@ -6,6 +6,7 @@ from . import furniture as fu
 from . import icons as ic
 from . import items as it
 from . import looks as lk
+from . import props as pr
 from . import tools as tl
 
 P = lk.plain
@@ -31,6 +32,12 @@ CATALOGUE = [
     ("scenes/title/more fun.png", P(ic.more_fun)),
     ("scenes/selection/pointer.png", P(ic.pointer)),
     ("scenes/indication/hand.png", P(tl.hint_hand)),
+    ("scenes/wakeUp/tools/comb.png", IN(P(tl.comb))),
+    ("scenes/wakeUp/tools/toothbrush.png", IN(P(tl.brush, "tooth"))),
+    ("scenes/wakeUp/tools/powder.png", IN(P(tl.powder))),
+    ("scenes/wakeUp/tools/wardrobe.png", IN(lambda p, c, n: fu.cupboard(p, (255, 183, 122)))),
+    ("scenes/wakeUp/tools/jewelBox.png", IN(P(tl.jewel_box))),
+    ("scenes/dressUp/btn/bag.png", IN(P(tl.bag))),
     # title, map, end panel, splash
     ("scenes/title/Tessaly.png", lk.title_logo),
     ("scenes/title/sky.png", P(fu.sky)),
@@ -68,7 +75,7 @@ CATALOGUE = [
     ("*waiter lids.png", P(fg.waiter_lids)),
     ("*mouth.png", P(fg.mouth_picture)),
     ("*girl head.png", P(fg.face, eyes=False, mouth=False)),
-    ("*waiter head.png", P(fg.face, eyes=False, mouth=False, ears=True)),
+    ("*waiter head.png", P(fg.face, eyes=False, mouth=False, ears=True, crop=(70, 50, 40))),
     ("scenes/makeUp/girl/head.png", P(fg.face, eyes=False, mouth=False)),
     ("scenes/dressUp/girl/head.png", P(fg.face, eyes=False, mouth=False)),
     ("scenes/dressUp/girl/face.png", P(fg.face)),
@@ -118,7 +125,7 @@ CATALOGUE = [
     ("cakeDesign/item_*/small/*.png", lk.small_tile(lk.cake_design)),
     ("cakeDesign/item_*/*.png", lk.cake_design),
     ("shopItem/*.png", lk.shop_item),
-    ("payItem/price/*.png", lambda p, c, n: p.label("$" + str(lk.number(n) + 1), tl.price_tag(p, c))),
+    ("payItem/price/*.png", lambda p, c, n: p.label("$" + str(lk.number(n) + 1), tl.price_tag(p, c)) and None),
     ("payItem/*.png", lk.shop_item),
     ("dItem/*.png", lk.dirt),
     # backgrounds
@@ -199,7 +206,7 @@ CATALOGUE = [
     ("*glass.png", P(it.cup, "glass")),
     ("*menu juice.png", P(it.cup, "glass")),
     ("scenes/inauguration/j_*.png", P(it.cup, "glass")),
-    ("scenes/inauguration/juice *.png", L(P(it.cup, "glass"), "bottom")),
+    ("scenes/inauguration/juice *.png", P(it.cup, "glass")),
     ("*teapot.png", P(it.teapot)),
     ("*jug.png", P(it.jug)),
     ("*milk.png", L(P(it.bottle, "carton"), "bottom")),
@@ -216,8 +223,6 @@ CATALOGUE = [
     ("*ice.png", P(it.ice)),
     # tools and props
     ("*comb.png", P(tl.comb)),
-    ("scenes/wakeUp/tools/comb.png", IN(P(tl.comb))),
-    ("scenes/wakeUp/tools/toothbrush.png", IN(P(tl.brush, "tooth"))),
     ("scenes/wakeUp/teeth/brush.png", P(tl.brush, "tooth")),
     ("scenes/spa/brush.png", P(tl.brush, "paint")),
     ("*powder.png", P(tl.powder)),
@@ -225,13 +230,14 @@ CATALOGUE = [
     ("*pencil.png", P(tl.pencil)),
     ("*wiper.png", P(tl.wiper)),
     ("*hose.png", P(tl.hose)),
+    ("*gramophone.png", P(tl.gramophone)),
     ("*phone screen.png", P(tl.phone, (143, 211, 244))),
     ("*phone.png", P(tl.phone)),
     ("*clockHand.png", P(tl.clock_hand)),
     ("*clock hand.png", P(tl.clock_hand)),
     ("*clock*.png", P(tl.clock)),
-    ("*/ring.png", P(tl.ring_marks)),
     ("scenes/inauguration/ring.png", P(tl.swim_ring)),
+    ("*/ring.png", P(tl.ring_marks)),
     ("*zzz.png", P(tl.zzz)),
     ("*bell.png", P(tl.bell)),
     ("*key.png", P(tl.key)),
@@ -247,6 +253,57 @@ CATALOGUE = [
     ("scenes/birds/*.png", P(tl.bird)),
     ("*disc.png", P(tl.disc_record)),
     ("*horn.png", P(tl.horn)),
+    # props and surfaces
+    ("*bowl.png", P(pr.bowl)),
+    ("*pan.png", P(pr.pan)),
+    ("*plate.png", P(pr.plate)),
+    ("*tray.png", P(pr.tray)),
+    ("scenes/cake/tin.png", P(pr.tin)),
+    ("*batter.png", P(pr.batter)),
+    ("scenes/cake/stand.png", P(pr.stand)),
+    ("scenes/cake/oven glow.png", lk.glow),
+    ("scenes/cake/oven button.png", lambda p, c, n: ic.disc(p, c) and None),
+    ("scenes/cake/set *.png", lambda p, c, n: lk.inside(lambda q, cc, nn: lk.cake_design(q, c, "%d" % lk.number(n)))(p, c, n)),
+    ("*knob.png", P(pr.knob)),
+    ("*flame.png", P(pr.flame)),
+    ("*lever.png", P(pr.lever)),
+    ("scenes/eating/oil.png", lambda p, c, n: (p.ellipse(p.w / 2, p.h / 2, p.w / 2 - 1, p.h / 2 - 1), p.paint((255, 215, 90), alpha=0.8, lw=1)) and None),
+    ("*phone call.png", P(tl.phone_call)),
+    ("*bin lid.png", P(tl.jewel_lid)),
+    ("*dirty water.png", P(pr.water_patch, True)),
+    ("scenes/inauguration/pool.png", P(pr.water_patch)),
+    ("scenes/meeting/idea.png", P(pr.idea)),
+    ("scenes/meeting/menu page.png", P(pr.menu, True)),
+    ("scenes/meeting/menu.png", lambda p, c, n: p.label("Menu", pr.menu(p, c)) and None),
+    ("*note line.png", P(pr.note_line)),
+    ("scenes/party/drink.png", P(it.stream)),
+    ("scenes/party/guest.png", P(fg.body, "dress")),
+    ("*ice cream machine.png", P(pr.machine)),
+    ("scenes/popUp/bubble.png", P(pr.bubble)),
+    ("scenes/shopping/thought.png", P(pr.bubble, True)),
+    ("scenes/shopping/dot.png", lambda p, c, n: (p.ellipse(p.w / 2, p.h / 2, p.w / 2 - 1, p.h / 2 - 1), p.paint(c, rim_colour=(190, 190, 215))) and None),
+    ("scenes/shopping/shelves.png", P(pr.shelves)),
+    ("scenes/shopping/sign.png", lambda p, c, n: p.label("Shop", pr.sign(p, c)) and None),
+    ("scenes/shopping/screen.png", lambda p, c, n: (p.rrect(1, 1, p.w - 2, p.h - 2, r=8), p.paint(c, lw=2)) and None),
+    ("scenes/shopping/beam.png", lambda p, c, n: (p.rrect(0, 0, p.w, p.h, r=p.h / 2), p.paint((255, 80, 80), rim=False, alpha=0.9)) and None),
+    ("scenes/spa/towal.png", P(pr.towel)),
+    ("scenes/spa/wax.png", P(pr.wax)),
+    ("scenes/splash/podium.png", P(pr.podium)),
+    ("scenes/wakeUp/locket/lamp.png", lk.glow),
+    ("scenes/wakeUp/teeth/paste.png", lambda p, c, n: (p.blob([(2, p.h * 0.6), (p.w * 0.3, 2), (p.w * 0.7, p.h * 0.3), (p.w - 2, p.h * 0.6), (p.w / 2, p.h - 2)]), p.paint((255, 255, 255), lw=1, rim_colour=(143, 211, 244))) and None),
+    ("scenes/dressUp/btn/dress.png", IN(P(tl.dress))),
+    ("scenes/dressUp/btn/hat.png", IN(P(tl.hat))),
+    ("scenes/dressUp/btn/necklace.png", IN(P(tl.necklace))),
+    ("scenes/dressUp/btn/shoes.png", IN(P(tl.shoe))),
+    ("scenes/makeUp/btn/brows.png", IN(lk.makeup_item(0))),
+    ("scenes/makeUp/btn/shades.png", IN(lk.makeup_item(1))),
+    ("scenes/makeUp/btn/lens.png", IN(lk.makeup_item(2))),
+    ("scenes/makeUp/btn/lashes.png", IN(lk.makeup_item(3))),
+    ("scenes/makeUp/btn/shadow.png", IN(lk.makeup_item(4))),
+    ("scenes/makeUp/btn/lips.png", IN(lk.makeup_item(5))),
+    ("*glasses.png", P(fg.glasses)),
+    ("Adloading/bg.png", lambda p, c, n: (fu.sky(p, c), p.label("Loading the ad ...", (p.w * 0.2, p.h * 0.55, p.w * 0.6, p.h * 0.12))) and None),
+    ("burger", P(it.burger)),
     ("*heart.png", lambda p, c, n: (p.heart(p.w / 2, p.h / 2, min(p.w, p.h) * 0.45), p.paint(c)) and None),
 ]
 
@@ -296,20 +353,31 @@ def find(name):
     """The look for a picture, or None. A button named after a thing ("btn toaster", "step 1
     patty", "btn girl 0") shows that thing's look inside its disc."""
     import fnmatch
-    for pattern, look in CATALOGUE:
-        if fnmatch.fnmatchcase(name, pattern):
-            return look
     folder, _, base = name.rpartition("/")
     stem = base[:-4]
+    exact = [look for pattern, look in CATALOGUE if pattern == name]
+    if exact:
+        return exact[0]
     for prefix in ("btn ", "step "):
         if stem.startswith(prefix):
             thing = " ".join(w for w in stem[len(prefix):].split() if not w.isdigit()) or stem
             if thing.startswith("girl"):
                 return IN(P(fg.face))
-            if thing == "top":
-                thing = "bun top"
-            if thing == "bun":
-                thing = "bun bottom"
-            look = find(f"{folder}/{thing}.png")
+            look = find(BUTTON_THINGS.get(thing, f"{folder}/{thing}.png"))
             return IN(look) if look else lk.labelled(lambda p, c, n: ic.disc(p, c) and None)
+    for pattern, look in CATALOGUE:
+        if fnmatch.fnmatchcase(name, pattern):
+            return look
     return None
+
+
+# What a button named after a task shows, where the task's name is not a picture's name.
+BUTTON_THINGS = {
+    "top": "scenes/inauguration/bun top.png", "bun": "scenes/inauguration/bun bottom.png",
+    "bake": "scenes/cake/oven.png", "decorate": "scenes/party/cake.png",
+    "fruit": "scenes/cake/strawberry.png", "mix": "scenes/cake/bowl.png",
+    "chairs": "scenes/inauguration/chair.png", "music": "scenes/inauguration/note.png",
+    "cups": "scenes/party/cup.png", "bite": "scenes/eating/sandwich.png",
+    "burger": "burger", "ring": "scenes/inauguration/ring.png",
+    "cake slice": "scenes/party/cake.png",
+}

@@ -15,8 +15,9 @@ INK = (58, 49, 83)
 WHITE = (255, 255, 255)
 
 
-def face(p, col, eyes=True, mouth=True, ears=False):
-    """A round face filling the box; eyes at 47 % of the height, the smile at 70 %."""
+def face(p, col, eyes=True, mouth=True, ears=False, crop=None):
+    """A round face filling the box; eyes at 47 % of the height, the smile at 70 %; `crop`, a
+    hair colour, adds short hair on top."""
     w, h, lw = p.w, p.h, p.lw
     if ears:
         for x in (lw + w * 0.06, w - lw - w * 0.06):
@@ -33,6 +34,14 @@ def face(p, col, eyes=True, mouth=True, ears=False):
         open_eyes(p, w / 2, h * 0.47, w * 0.2, max(2.5, h * 0.07))
     if mouth:
         smile(p, w / 2, h * 0.7, w * 0.13, h * 0.06)
+    if crop is not None:
+        cx, cy = w / 2, h / 2
+        cr = p.cr
+        cr.move_to(cx - rx, cy - ry * 0.1)
+        cr.curve_to(cx - rx * 1.05, cy - ry * 1.25, cx + rx * 1.05, cy - ry * 1.25, cx + rx, cy - ry * 0.1)
+        cr.curve_to(cx + rx * 0.7, cy - ry * 0.6, cx - rx * 0.2, cy - ry * 0.5, cx - rx, cy - ry * 0.1)
+        cr.close_path()
+        p.paint(crop)
 
 
 def open_eyes(p, cx, cy, apart, r):
@@ -97,7 +106,7 @@ def mouth_picture(p, col):
 
 def brows(p, col):
     w, h = p.w, p.h
-    lw = max(2.0, h * 0.6)
+    lw = max(2.0, min(h * 0.45, w * 0.06))
     for x0, x1 in ((w * 0.08, w * 0.4), (w * 0.6, w * 0.92)):
         p.cr.move_to(x0, h * 0.75)
         p.cr.curve_to(x0 + (x1 - x0) * 0.3, lw / 2, x0 + (x1 - x0) * 0.7, lw / 2, x1, h * 0.75)

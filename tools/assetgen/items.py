@@ -348,3 +348,16 @@ def ice(p, col):
     p.rrect(lw, lw, w - 2 * lw, h - 2 * lw, r=min(w, h) * 0.2)
     p.paint((220, 245, 255), alpha=0.9, rim_colour=(150, 200, 230))
     p.shine(w * 0.35, h * 0.35, w * 0.12, h * 0.1, 0.8)
+
+
+def burger(p, col):
+    """A whole burger: bun, salad, cheese, patty, bun."""
+    w, h = p.w, p.h
+    layers = (("bun top", 0.0, 0.42), ("salad", 0.38, 0.14), ("cheese", 0.48, 0.12),
+              ("patty", 0.56, 0.18), ("bun bottom", 0.72, 0.22))
+    from .canvas import Pic
+    for kind, top, height in layers:
+        sub = Pic(int(w * 0.9), max(8, int(h * height)), p.palette)
+        burger_part(sub, col, kind)
+        p.cr.set_source_surface(sub.surface, w * 0.05, h * top + h * 0.04)
+        p.cr.paint()

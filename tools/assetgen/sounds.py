@@ -1,8 +1,9 @@
 """Placeholder sounds: the sound's name spoken, as MP3 (lame) or WAV, in a fixed voice.
 
-espeak-ng speaks the base name ("pouring-sounds_2" -> "pouring sounds 2") at 22050 Hz mono; the
-samples are normalised and, for music, followed by a few seconds of a generated melody (for a
-jingle, preceded by a short chime). WAV files are written with Python's wave module (a plain
+espeak-ng speaks the base name ("pouring-sounds_2" -> "pouring sounds 2") at 22050 Hz mono; for
+music a few seconds of a generated melody follow (for a jingle, a short chime comes first). Each
+file is then set to its level (SPEECH_RMS_DB, SPEECH_PEAK_DB, MUSIC_PEAK_DB below), leaving the
+mixer headroom for the sounds that overlap. WAV files are written with Python's wave module (a plain
 PCM header); MP3 files are encoded by lame at 32 kbit/s mono with no ReplayGain analysis. Both
 tools are deterministic for the same input, so the output bytes repeat run after run.
 """
@@ -19,7 +20,14 @@ from pathlib import Path, PurePosixPath
 RATE = 22050
 VOICE = ["-v", "en-us+f3", "-s", "150", "-p", "60"]
 LAME = ["lame", "--quiet", "-m", "m", "-b", "32", "--noreplaygain"]
-PEAK = 0.8 * 32767
+# Levels, in dB of full scale. The mixer adds the voices that play at once: the music and up to
+# five effects started on one frame (a shop item's landing: praise, a jingle, a board sound, the
+# drop and a jump). So each file leaves headroom: speech is set to a loudness that reads clearly
+# at normal volume and its peaks are held well below full scale; music sits under the effects.
+SPEECH_RMS_DB = -23.0   # loudness of the voiced part (20 ms windows above VOICED_DB)
+SPEECH_PEAK_DB = -13.0   # the soft limiter's ceiling: no peak reaches it
+MUSIC_PEAK_DB = -17.0
+VOICED_DB = -45.0
 
 # Background loops get a melody after the name; the maker's jingle gets a chime before it.
 MUSIC = {"bg.mp3", "music-bg.mp3"}
@@ -47,12 +55,34 @@ def speak(words, workdir):
         return array.array("h", w.readframes(w.getnframes()))
 
 
-def normalised(samples):
-    peak = max((abs(s) for s in samples), default=0)
-    if peak == 0:
+def full_scale(db):
+    return 32767 * 10 ** (db / 20)
+
+
+def voiced_rms(samples):
+    """The RMS of the 20 ms windows that carry sound (above VOICED_DB), so pauses do not count."""
+    window = RATE // 50
+    floor = full_scale(VOICED_DB) ** 2
+    total, count = 0.0, 0
+    for start in range(0, len(samples), window):
+        chunk = samples[start:start + window]
+        energy = sum(s * s for s in chunk)
+        if chunk and energy / len(chunk) > floor:
+            total += energy
+            count += len(chunk)
+    return math.sqrt(total / count) if count else 0.0
+
+
+def levelled(samples, rms_db, peak_db):
+    """The samples brought to the loudness `rms_db` and passed through a soft limiter whose
+    ceiling is `peak_db`: quiet parts unchanged, peaks rounded off below the ceiling, so no
+    sample comes near full scale and a word stays as loud as its neighbours."""
+    rms = voiced_rms(samples)
+    if rms == 0:
         return samples
-    gain = PEAK / peak
-    return array.array("h", (int(s * gain) for s in samples))
+    gain = full_scale(rms_db) / rms
+    ceiling = full_scale(peak_db)
+    return array.array("h", (int(ceiling * math.tanh(s * gain / ceiling)) for s in samples))
 
 
 def tone(freq, seconds, volume):
@@ -101,12 +131,13 @@ def chime():
 
 
 def samples_for(name, workdir):
-    speech = normalised(speak(spoken_words(name), workdir))
+    speech = speak(spoken_words(name), workdir)
     if name in MUSIC:
-        return speech + array.array("h", bytes(2 * int(RATE * 0.2))) + melody(name)
+        tune = speech + array.array("h", bytes(2 * int(RATE * 0.2))) + melody(name)
+        return levelled(tune, MUSIC_PEAK_DB - 6, MUSIC_PEAK_DB)
     if name in JINGLES:
-        return chime() + speech
-    return speech
+        return levelled(chime() + speech, SPEECH_RMS_DB, SPEECH_PEAK_DB)
+    return levelled(speech, SPEECH_RMS_DB, SPEECH_PEAK_DB)
 
 
 def write_wav(path, samples):

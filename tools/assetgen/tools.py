@@ -463,3 +463,30 @@ def jewel_lid(p, col):
     p.paint(col)
     p.star(w / 2, h * 0.55, h * 0.3)
     p.paint(GOLD, lw=1.5)
+
+
+def phone_call(p, col):
+    """The phone ringing with a call: a green screen with a white handset and a caller's face."""
+    import math as m
+    phone(p, col, (127, 219, 182))
+    w, h = p.w, p.h
+    r = min(w, h) * 0.22
+    p.ellipse(w / 2, h * 0.32, r, r)
+    p.paint(SKIN, lw=1.5, rim_colour=INK)
+    p.cr.new_path()
+    p.cr.arc(w / 2, h * 0.58, r * 1.1, m.radians(200), m.radians(340))
+    p.rgb(WHITE)
+    p.cr.set_line_width(max(3, r * 0.5))
+    p.cr.stroke()
+
+
+def gramophone(p, col):
+    """The gramophone's box: a wooden case with a turntable and a crank."""
+    w, h, lw = p.w, p.h, p.lw
+    p.rrect(lw, h * 0.35, w - 2 * lw, h * 0.65 - lw, r=min(w, h) * 0.12)
+    p.paint(col)
+    p.ellipse(w / 2, h * 0.33, w * 0.38, h * 0.14)
+    p.paint((70, 60, 80))
+    p.ellipse(w / 2, h * 0.33, w * 0.08, h * 0.04)
+    p.paint((255, 140, 122), lw=1)
+    p.line([(w * 0.9, h * 0.65), (w - lw, h * 0.45)], darker(col, 0.6), lw * 1.2)
