@@ -74,6 +74,14 @@ TEST_F(HostOverlayTest, ShownBannerIsAStripOfItsHeightAlongTheTop) {
     EXPECT_GT(top.b, 150) << "expected the blue strip on the top row, got " << top.r << "," << top.g << "," << top.b;
     EXPECT_GT(bottomOfStrip.b, 150) << "expected the strip 5 rows high";
     EXPECT_EQ(below.b, 0) << "expected the game's frame below the strip, got blue " << below.b;
+    // The yellow AD badge at the strip's right end, with the dark mark on it.
+    bool yellow = false, dark = false;
+    for (int x = kWidth - 12; x < kWidth; ++x) {
+        Rgb p = pixel(image, x, 2);
+        yellow = yellow || (p.r > 200 && p.g > 170 && p.b < 150);
+        dark = dark || (p.r < 60 && p.b < 90);
+    }
+    EXPECT_TRUE(yellow && dark) << "expected the AD badge at the strip's right end";
     sendToHost(host::hostEnvelope("hideAd"));
     EXPECT_EQ(pixel(frameWithOverlay(), 2, 0).b, 0) << "a hidden banner draws nothing";
 }
@@ -82,6 +90,9 @@ TEST_F(HostOverlayTest, InterstitialCoversTheViewUntilItCloses) {
     sendToHost(host::hostEnvelope("loadAdMobInterstitial", R"({"bundleid":"loadADMob"})"));
     Rgb centre = pixel(frameWithOverlay(), kWidth / 2, kHeight / 2);
     EXPECT_GT(centre.r, 200) << "expected the orange card, got " << centre.r << "," << centre.g << "," << centre.b;
+    // The A of the mark: its top bar, a little in from the card's top-left corner.
+    Rgb mark = pixel(frameWithOverlay(), 18, 13);
+    EXPECT_LT(mark.r, 60) << "expected the dark AD mark on the card, got " << mark.r << "," << mark.g << "," << mark.b;
     for (int i = 0; i < 61; ++i) Director::instance().step();
     EXPECT_FALSE(simulated_.interstitialShowing());
     EXPECT_EQ(pixel(frameWithOverlay(), kWidth / 2, kHeight / 2).r, 0) << "a closed ad draws nothing";

@@ -102,7 +102,7 @@ CATALOGUE = [
     ("scenes/wakeUp/girl/glow.png", lk.glow),
     ("scenes/eating/glow.png", lk.glow),
     ("scenes/wakeUp/girl/brushInHand.png", P(tl.brush, "tooth")),
-    ("scenes/wakeUp/faceOverlay.png", lambda p, c, n: (p.blob([(p.w * 0.1, p.h / 2), (p.w / 2, p.h * 0.1), (p.w * 0.9, p.h / 2), (p.w / 2, p.h * 0.9)]), p.paint(c, alpha=0.9)) and None),
+    ("scenes/wakeUp/faceOverlay.png", P(fg.sleepy_face)),
     # clothes and jewellery
     ("wakeUp/dress/*/dress (5).png", P(tl.dress)),
     ("wakeUp/dress/*/dress (1).png", P(tl.top_piece)),

@@ -316,3 +316,25 @@ def child_head(p, col, style):
         for side in (-1, 1):
             p.ellipse(cx + side * r * 0.9, cy - r * 0.45, r * 0.12, r * 0.12)
             p.paint((255, 140, 122), lw=1)
+
+
+def sleepy_face(p, col):
+    """The sleepy look over the girl's eyes: a dim haze with heavy half-shut eyes and dark rings
+    under them; the powder rubs it away."""
+    w, h = p.w, p.h
+    p.blob([(w * 0.1, h / 2), (w / 2, h * 0.1), (w * 0.9, h / 2), (w / 2, h * 0.9)])
+    p.rgb(col, 0.85)
+    p.cr.fill()
+    for cx in (w * 0.3, w * 0.7):
+        p.ellipse(cx, h * 0.62, w * 0.13, h * 0.1)
+        p.rgb(darker(col, 0.7), 0.8)
+        p.cr.fill()
+        p.cr.new_path()
+        p.cr.save()
+        p.cr.translate(cx, h * 0.45)
+        p.cr.scale(w * 0.12, h * 0.12)
+        p.cr.arc(0, 0, 1, 0, math.pi)
+        p.cr.restore()
+        p.rgb(INK)
+        p.cr.set_line_width(max(2, h / 16))
+        p.cr.stroke()

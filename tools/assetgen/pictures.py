@@ -86,7 +86,7 @@ def render(name, rule, table, palette):
     p = Pic(w, h, palette)
     p.hole = rule.get("hole")
     p.frame_rounded = name.startswith("scenes/snapShot/")
-    p.wallpaper = not p.frame_rounded
+    p.wallpaper = name.startswith("scenes/")  and not p.frame_rounded
     look = looks.frame if rule.get("shape") == "frame" else catalogue.find(name)
     if look is not None:
         box = look(p, colour, name)
