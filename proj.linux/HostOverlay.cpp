@@ -64,7 +64,11 @@ void drawHostOverlay(const SimulatedHost& simulated) {
         float strip = std::min(static_cast<float>(simulated.bannerHeight()) * h / viewHeight, h);
         addRect(queue, white.get(), {0, h - strip, w, strip}, {51, 115, 217, 255});
         addRect(queue, white.get(), {w / 3, h - strip * 0.75f, w / 3, strip / 2}, {242, 242, 242, 255});
-        float cell = strip / 10;  // the mark is 7 cells high, in a yellow badge at the strip's right end
+        // "AD" in the middle of the white bar, and again in a yellow badge at the strip's right end.
+        float inBar = strip / 18;  // the mark is 7 cells high and 11 wide
+        addAdMark(queue, white.get(), {w / 2 - 5.5f * inBar, h - strip * 0.75f + strip / 2 - inBar}, inBar,
+                  {51, 115, 217, 255});
+        float cell = strip / 10;
         float badgeW = 14 * cell, badgeX = w - badgeW - strip / 4;
         addRect(queue, white.get(), {badgeX, h - strip * 0.9f, badgeW, strip * 0.8f}, {255, 211, 110, 255});
         addAdMark(queue, white.get(), {badgeX + 1.5f * cell, h - strip * 0.15f}, cell, {26, 26, 41, 255});

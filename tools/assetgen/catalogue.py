@@ -97,7 +97,7 @@ CATALOGUE = [
     ("scenes/dressUp/girl/thigh.png", P(fg.leg, shoe=False)),
     ("scenes/dressUp/girl/shin.png", P(fg.leg)),
     ("scenes/wakeUp/girl/pyjamaLeg.png", P(fg.trouser_leg)),
-    ("scenes/wakeUp/girl/pyjama.png", P(tl.dress)),
+    ("scenes/wakeUp/girl/pyjama.png", P(fg.pyjama)),
     ("scenes/wakeUp/girl/pyjamaTop.png", P(tl.top_piece)),
     ("scenes/wakeUp/girl/glow.png", lk.glow),
     ("scenes/eating/glow.png", lk.glow),
@@ -302,7 +302,7 @@ CATALOGUE = [
     ("scenes/makeUp/btn/shadow.png", IN(lk.makeup_item(4))),
     ("scenes/makeUp/btn/lips.png", IN(lk.makeup_item(5))),
     ("*glasses.png", P(fg.glasses)),
-    ("Adloading/bg.png", lambda p, c, n: (fu.sky(p, c), p.label("Loading the ad ...", (p.w * 0.2, p.h * 0.55, p.w * 0.6, p.h * 0.12))) and None),
+    ("Adloading/bg.png", lambda p, c, n: lk.loading_card(p, c)),
     ("burger", P(it.burger)),
     ("*heart.png", lambda p, c, n: (p.heart(p.w / 2, p.h / 2, min(p.w, p.h) * 0.45), p.paint(c)) and None),
 ]

@@ -139,20 +139,24 @@ def hair(p, col, kind="full"):
         p.poly(pts)
         p.paint(col)
         return
-    if kind == "rough":
-        pts = []
-        spikes = 13
-        for i in range(spikes * 2):
-            a = math.pi * (1.05 + 0.9 * i / (spikes * 2 - 1))
-            r = 0.5 if i % 2 == 0 else 0.36
-            pts.append((w / 2 + (w / 2 - lw) * math.cos(a) * (r / 0.5),
-                        h * 0.95 + (h * 0.9 - lw) * math.sin(a) * (r / 0.5)))
-        pts += [(w * 0.85, h - lw), (w * 0.15, h - lw)]
-        p.poly(pts)
-        p.paint(col)
-        for i in range(5):
-            x = w * (0.25 + 0.12 * i)
-            p.line([(x, h * 0.3), (x + w * 0.05, h * 0.75)], shade, lw * 0.6)
+    if kind == "rough":  # bed-head: a tousled mop of round tufts, a few loose strands
+        tufts = 9
+        for i in range(tufts):
+            a = math.pi * (1.0 + i / (tufts - 1))
+            cx = w / 2 + (w / 2 - w * 0.12) * math.cos(a)
+            cy = h * 0.95 + (h * 0.95 - h * 0.2) * math.sin(a)
+            r = min(w, h) * (0.17 if i % 2 else 0.2)
+            p.ellipse(cx, min(cy, h - r - lw), r, r)
+            p.paint(col)
+        p.rrect(w * 0.1, h * 0.4, w * 0.8, h * 0.6 - lw, r=h * 0.2)
+        p.paint(col, rim=False)
+        for i in range(4):
+            x = w * (0.3 + 0.13 * i)
+            p.cr.move_to(x, h * 0.35)
+            p.cr.curve_to(x + w * 0.05, h * 0.5, x - w * 0.04, h * 0.65, x + w * 0.03, h * 0.85)
+            p.rgb(shade)
+            p.cr.set_line_width(lw * 0.7)
+            p.cr.stroke()
         return
     if kind == "back":
         p.rrect(lw, lw, w - 2 * lw, h - 2 * lw, r=min(w, h) * 0.45)
@@ -319,15 +323,15 @@ def child_head(p, col, style):
 
 
 def sleepy_face(p, col):
-    """The sleepy look over the girl's eyes: a dim haze with heavy half-shut eyes and dark rings
-    under them; the powder rubs it away."""
+    """The sleepy look over the girl's eyes: skin a little grey, heavy half-shut eyes and dark
+    rings under them; the powder rubs it away."""
     w, h = p.w, p.h
     p.blob([(w * 0.1, h / 2), (w / 2, h * 0.1), (w * 0.9, h / 2), (w / 2, h * 0.9)])
-    p.rgb(col, 0.85)
+    p.rgb(darker(SKIN, 0.88), 0.92)
     p.cr.fill()
     for cx in (w * 0.3, w * 0.7):
         p.ellipse(cx, h * 0.62, w * 0.13, h * 0.1)
-        p.rgb(darker(col, 0.7), 0.8)
+        p.rgb(col, 0.6)
         p.cr.fill()
         p.cr.new_path()
         p.cr.save()
@@ -338,3 +342,25 @@ def sleepy_face(p, col):
         p.rgb(INK)
         p.cr.set_line_width(max(2, h / 16))
         p.cr.stroke()
+
+
+def pyjama(p, col, stripes=(143, 211, 244)):
+    """Pyjamas: a loose top as wide as the shoulders (the arms hang at its edges), striped, with
+    buttons, down to the hips."""
+    w, h, lw = p.w, p.h, p.lw
+    cr = p.cr
+    cr.move_to(w * 0.38, lw)
+    cr.line_to(w * 0.62, lw)
+    cr.curve_to(w * 0.8, lw, w - lw, h * 0.04, w - lw, h * 0.15)
+    cr.line_to(w * 0.9, h - lw)
+    cr.line_to(w * 0.1, h - lw)
+    cr.line_to(lw, h * 0.15)
+    cr.curve_to(lw, h * 0.04, w * 0.2, lw, w * 0.38, lw)
+    cr.close_path()
+    p.paint(col, rim_colour=(170, 190, 220))
+    for i in range(1, 6):
+        x = w * i / 6
+        p.line([(x, h * 0.08), (x - w * 0.02 * (i - 3) / 3, h - lw * 2)], stripes, lw * 1.2, alpha=0.7)
+    for y in (0.3, 0.5, 0.7):
+        p.ellipse(w / 2, h * y, 4, 4)
+        p.paint(WHITE, lw=1.2, rim_colour=(170, 190, 220))

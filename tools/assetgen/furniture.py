@@ -334,9 +334,8 @@ def appliance(p, col, kind):
     if kind == "toaster":
         p.rrect(lw, h * 0.2, w - 2 * lw, h * 0.8 - lw, r=min(w, h) * 0.25)
         p.paint(col)
-        for x in (0.3, 0.62):
-            p.rrect(w * x, h * 0.2 - lw, w * 0.12, lw * 2.5, r=lw)
-            p.paint(INK)
+        for x in (0.3, 0.62):  # the slots: a thin shadow line, the toasts stand in them
+            p.line([(w * x, h * 0.2 + lw * 1.5), (w * (x + 0.12), h * 0.2 + lw * 1.5)], darker(col, 0.75), lw)
         p.shine(w * 0.3, h * 0.45, w * 0.12, h * 0.06)
         return
     p.rrect(lw, lw, w - 2 * lw, h - 2 * lw, r=min(w, h) * 0.12)

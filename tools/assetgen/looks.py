@@ -299,3 +299,30 @@ def dirt(p, col, name):
         p.blob([(w * 0.1, h / 2), (w / 2, h * 0.1), (w * 0.9, h / 2), (w / 2, h * 0.9)])
         p.paint((140, 180, 80))
         p.line([(w * 0.15, h / 2), (w * 0.85, h / 2)], (90, 130, 50), p.lw * 0.7)
+
+
+def loading_card(p, col):
+    """The card shown while an ad loads: the sky, an hourglass with sand running and three dots
+    under it, so it reads as waiting without a word."""
+    fu.sky(p, col)
+    w, h = p.w, p.h
+    cx, cy, s = w / 2, h * 0.36, h * 0.16
+    cr = p.cr
+    for dy in (-1, 1):
+        p.rrect(cx - s * 0.8, cy + dy * s - s * 0.08, s * 1.6, s * 0.16, r=s * 0.08)
+        p.paint((214, 160, 104))
+    p.poly([(cx - s * 0.6, cy - s * 0.92), (cx + s * 0.6, cy - s * 0.92), (cx + s * 0.08, cy),
+            (cx + s * 0.6, cy + s * 0.92), (cx - s * 0.6, cy + s * 0.92), (cx - s * 0.08, cy)])
+    p.paint((235, 248, 255), rim_colour=(120, 150, 190))
+    p.poly([(cx - s * 0.3, cy - s * 0.5), (cx + s * 0.3, cy - s * 0.5), (cx, cy - s * 0.05)])
+    p.paint((255, 211, 110), rim=False)
+    p.poly([(cx, cy + s * 0.45), (cx + s * 0.5, cy + s * 0.9), (cx - s * 0.5, cy + s * 0.9)])
+    p.paint((255, 211, 110), rim=False)
+    cr.move_to(cx, cy)
+    cr.line_to(cx, cy + s * 0.5)
+    p.rgb((255, 211, 110))
+    cr.set_line_width(2)
+    cr.stroke()
+    for i in range(3):
+        p.ellipse(cx + (i - 1) * s * 0.6, cy + s * 1.45, s * 0.12, s * 0.12)
+        p.paint(WHITE, lw=1.5, rim_colour=(120, 150, 190))
