@@ -249,7 +249,6 @@ CATALOGUE = [
     ("*garland.png", P(tl.bunting)),
     ("*flags.png", P(tl.bunting)),
     ("*lights.png", P(tl.bunting)),
-    ("*note.png", P(tl.note)),
     ("scenes/birds/*.png", P(tl.bird)),
     ("*disc.png", P(tl.disc_record)),
     ("*horn.png", P(tl.horn)),
@@ -276,6 +275,7 @@ CATALOGUE = [
     ("scenes/meeting/menu page.png", P(pr.menu, True)),
     ("scenes/meeting/menu.png", lambda p, c, n: p.label("Menu", pr.menu(p, c)) and None),
     ("*note line.png", P(pr.note_line)),
+    ("scenes/meeting/note.png", P(pr.notepad)),
     ("scenes/party/drink.png", P(it.stream)),
     ("scenes/party/guest.png", P(fg.body, "dress")),
     ("*ice cream machine.png", P(pr.machine)),
@@ -304,6 +304,7 @@ CATALOGUE = [
     ("*glasses.png", P(fg.glasses)),
     ("Adloading/bg.png", lambda p, c, n: lk.loading_card(p, c)),
     ("burger", P(it.burger)),
+    ("*note.png", P(tl.note)),
     ("*heart.png", lambda p, c, n: (p.heart(p.w / 2, p.h / 2, min(p.w, p.h) * 0.45), p.paint(c)) and None),
 ]
 

@@ -174,13 +174,15 @@ def sun(p, col):
 
 
 def moon(p, col):
+    """A crescent moon: a disc with an offset disc cut out of it."""
     w, h = p.w, p.h
     r = min(w, h) / 2 - p.lw
-    p.cr.new_sub_path()
-    p.cr.arc(w / 2, h / 2, r, math.radians(-70), math.radians(250))
-    p.cr.arc_negative(w / 2 + r * 0.45, h / 2 - r * 0.25, r * 0.78, math.radians(215), math.radians(-40))
-    p.cr.close_path()
+    p.ellipse(w / 2, h / 2, r, r)
     p.paint(col)
+    p.ellipse(w / 2 + r * 0.45, h / 2 - r * 0.3, r * 0.8, r * 0.8)
+    p.cr.set_operator(0)
+    p.cr.fill()
+    p.cr.set_operator(2)
 
 
 def bed(p, col):

@@ -283,7 +283,10 @@ SHOP_LOOKS = [
 
 
 def shop_item(p, col, name):
-    SHOP_LOOKS[number(name) % len(SHOP_LOOKS)](p, col)
+    """Shop item g_i (shopper g's item i) or payItem n: each its own grocery."""
+    found = [int(n) for n in re.findall(r"\d+", name)]
+    index = found[0] * 4 + found[1] if len(found) == 2 else (found[0] if found else 0)
+    SHOP_LOOKS[index % len(SHOP_LOOKS)](p, col)
 
 
 def dirt(p, col, name):

@@ -227,3 +227,16 @@ def machine(p, col):
     for i in range(3):
         p.ellipse(w * (0.3 + 0.2 * i), h * 0.2, min(w, h) * 0.07, min(w, h) * 0.07)
         p.paint(((255, 140, 122), (255, 211, 110), (143, 211, 244))[i])
+
+
+def notepad(p, col):
+    """The waiter's order pad: a white page with ruled lines under a spiral top."""
+    w, h, lw = p.w, p.h, p.lw
+    p.rrect(lw, lw * 2, w - 2 * lw, h - 3 * lw, r=6)
+    p.paint(WHITE, rim_colour=(190, 190, 215))
+    for i in range(1, 6):
+        y = h * (0.15 + 0.15 * i)
+        p.line([(w * 0.12, y), (w * 0.88, y)], (200, 215, 240), 1.5)
+    for i in range(5):
+        p.ellipse(w * (0.2 + 0.15 * i), lw * 2.5, max(2, w * 0.03), max(2, w * 0.03))
+        p.paint((160, 160, 175), lw=1)

@@ -182,17 +182,27 @@ def bell(p, col):
 
 
 def key(p, col):
+    """A key: a round bow with a hole, the shaft and its bit, along the longer side."""
     w, h, lw = p.w, p.h, p.lw
-    r = min(w, h) * 0.3
-    p.ellipse(r + lw, h / 2, r, r)
+    upright = h > w
+    long_, short = (h, w) if upright else (w, h)
+    r = short * 0.42
+
+    def at(along, across):  # along the key from the bow, across from its middle line
+        return (w / 2 + across, along) if upright else (along, h / 2 + across)
+    p.ellipse(*at(r + lw, 0), r, r)
     p.paint(GOLD)
-    p.ellipse(r + lw, h / 2, r * 0.4, r * 0.4)
+    p.ellipse(*at(r + lw, 0), r * 0.4, r * 0.4)
     p.cr.set_operator(0)
     p.cr.fill()
     p.cr.set_operator(2)
-    p.rrect(r * 1.8, h / 2 - h * 0.1, w - r * 1.8 - lw, h * 0.2, r=2)
+    x0, y0 = at(r * 1.9, -short * 0.1)
+    x1, y1 = at(long_ - lw, short * 0.1)
+    p.rrect(min(x0, x1), min(y0, y1), abs(x1 - x0), abs(y1 - y0), r=2)
     p.paint(GOLD)
-    p.rrect(w * 0.75, h / 2, w * 0.08, h * 0.28, r=2)
+    x0, y0 = at(long_ * 0.72, 0)
+    x1, y1 = at(long_ * 0.86, short * 0.35)
+    p.rrect(min(x0, x1), min(y0, y1), abs(x1 - x0), abs(y1 - y0), r=2)
     p.paint(GOLD)
 
 
