@@ -33,7 +33,7 @@ import xml.etree.ElementTree as ET
 import zlib
 from pathlib import Path
 
-from check_labels import covered_labels, load_boxes
+from check_labels import covered_labels, cut_labels, load_boxes
 from check_scenes import SceneChecker
 
 SEARCH_PATHS = ("Armatures", "misc", "scenes", "sounds", "starsPop", "promotion")
@@ -434,7 +434,11 @@ def check_shaders(report, root, names):
 
 
 def check_labels(report, root, boxes):
-    """No picture of a scene file covers a label written on another (check_labels.py)."""
+    """Every label lies inside its picture's shape, and no picture of a scene file covers a label
+    written on another (check_labels.py)."""
+    present = {name: box for name, box in boxes.items() if resolve(root, name) is not None}
+    for problem in cut_labels(present):
+        report.fail("picture", problem.split(":")[0], problem)
     for name in scene_file_names(root):
         try:
             doc = json.loads(resolve(root, name).read_text(encoding="utf-8"))

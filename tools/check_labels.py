@@ -1,7 +1,8 @@
 """The label part of the asset check: a word written on a picture must be readable where a scene
 file shows it, so no other picture of the same scene file may be drawn over it.
 
-The generator records, per picture, the box of its opaque pixels and the boxes of the labels it
+Each label must also lie inside the box of its picture's opaque pixels (cut_labels). The generator
+records, per picture, the box of its opaque pixels and the boxes of the labels it
 wrote (tools/picture_boxes.json, picture pixels, y down). For each scene file this places every
 sprite as the file lays it out at rest (position, anchor, scale, nested in its parents; a scale of
 0, the start of a pop-in, counts as 1; rotation is not applied) and walks them in drawing order
@@ -77,6 +78,19 @@ def place(node, boxes, transform, path, out):
     for i in order:
         if children[i].get("z", 0) >= 0:
             place(children[i], boxes, mine, name, out)
+
+
+def cut_labels(boxes):
+    """Problems of labels that do not sit wholly inside their picture's opaque pixels' box: a
+    label running off the picture or off its shape is cut where the picture ends."""
+    problems = []
+    for name in sorted(boxes):
+        x0, y0, x1, y1 = boxes[name]["opaque"]
+        for text, (x, y, w, h) in boxes[name].get("labels", []):
+            if x < x0 - 0.5 or y < y0 - 0.5 or x + w > x1 + 0.5 or y + h > y1 + 0.5:
+                problems.append(f"{name}: the label {text!r} at {[x, y, w, h]} runs outside the"
+                                f" picture's shape {[x0, y0, x1, y1]}")
+    return problems
 
 
 def covered_labels(doc, boxes):

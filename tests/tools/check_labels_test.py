@@ -59,5 +59,19 @@ class CoveredLabelsTest(unittest.TestCase):
         self.assertEqual(check_labels.covered_labels(scene(under), BOXES), [])
 
 
+class CutLabelsTest(unittest.TestCase):
+    def test_a_label_must_lie_inside_its_pictures_shape(self):
+        cases = [  # what, label box, opaque box, cut
+            ("inside", [30, 15, 40, 20], [0, 0, 100, 50], False),
+            ("touching the shape's edges", [0, 0, 100, 50], [0, 0, 100, 50], False),
+            ("past the right edge", [70, 15, 40, 20], [0, 0, 100, 50], True),
+            ("above a shape that starts lower", [30, 2, 40, 20], [0, 10, 100, 50], True),
+        ]
+        for what, label, opaque, cut in cases:
+            with self.subTest(what):
+                boxes = {"p.png": {"size": [100, 50], "opaque": opaque, "labels": [["bed", label]]}}
+                self.assertEqual(bool(check_labels.cut_labels(boxes)), cut)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -52,6 +52,7 @@ CATALOGUE = [
     ("scenes/sceneEnd/board.png", P(fu.board)),
     ("scenes/popUp/board.png", P(fu.board)),
     ("scenes/splash/Quorvel Studio.png", lk.banner_text("Quorvel Studio")),
+    ("scenes/splash/bg.png", P(fu.sky)),
     ("scenes/splash/star.png", lambda p, c, n: (p.star(p.w / 2, p.h / 2, p.w / 2 - 1), p.paint(c, lw=2)) and None),
     ("selfie.png", lk.photo),
     # children

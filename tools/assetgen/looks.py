@@ -35,11 +35,13 @@ def labelled(look, where="middle"):
     def draw(p, col, name):
         box = look(p, col, name)
         if box is None:
+            # the label's band, kept inside what the look drew
+            x0, y0, x1, y1 = p.image().getchannel("A").getbbox() or (0, 0, p.w, p.h)
             m = p.lw * 2
             if where == "bottom":
-                box = (m, p.h * 0.6, p.w - 2 * m, p.h * 0.38 - m)
+                box = (x0 + m, p.h * 0.6, x1 - x0 - 2 * m, p.h * 0.38 - m)
             else:
-                box = (p.w * 0.12, p.h * 0.3, p.w * 0.76, p.h * 0.4)
+                box = (x0 + (x1 - x0) * 0.12, p.h * 0.3, (x1 - x0) * 0.76, p.h * 0.4)
         p.label(short_name(name), box)
     draw.bare = look
     return draw
@@ -86,15 +88,16 @@ def title_logo(p, col, name):
 
 
 def banner_text(text):
+    """A rounded banner with a star at each end and `text` between them."""
     def draw(p, col, name):
         w, h, lw = p.w, p.h, p.lw
-        p.rrect(lw, lw, w - 2 * lw, h - 2 * lw, r=h * 0.45)
+        p.rrect(lw, lw, w - 2 * lw, h - 2 * lw, r=min(h * 0.45, w * 0.2))
         p.paint(col, lw=lw * 1.2)
-        p.star(h * 0.5, h / 2, h * 0.28)
-        p.paint((255, 255, 255), lw=1.5)
-        p.star(w - h * 0.5, h / 2, h * 0.28)
-        p.paint((255, 255, 255), lw=1.5)
-        p.label(text, (h, h * 0.12, w - 2 * h, h * 0.76), ink=(214, 60, 120))
+        s = min(h, w * 0.2)  # the stars' room at each end
+        for x in (s * 0.55, w - s * 0.55):
+            p.star(x, h / 2, s * 0.3)
+            p.paint((255, 255, 255), lw=1.5)
+        p.label(text, (s, h * 0.12, w - 2 * s, h * 0.76), ink=(214, 60, 120))
     return draw
 
 
