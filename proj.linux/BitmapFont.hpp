@@ -21,7 +21,8 @@ namespace host {
 
 constexpr int kFontScale = 2;
 constexpr float kGlyphWidth = 6 * kFontScale;   // advance per character, design points
-constexpr float kGlyphHeight = 8 * kFontScale;  // line height, design points
+constexpr float kGlyphHeight = 8 * kFontScale;  // a glyph's cell, descenders included
+constexpr float kLineHeight = 9 * kFontScale;   // from one line of text to the next
 
 // The atlas: 16 cells across, 6 rows, glyph c at cell (c - 32).
 engine::Image bakeFontAtlas();

@@ -162,14 +162,14 @@ void DevOverlay::buildStatus(float& y) {
                                           : "";
     float width = std::max({BitmapFont::width(keys), BitmapFont::width(timing),
                             BitmapFont::width(where) + BitmapFont::width(mode) + 2 * kGlyphWidth});
-    panel({kMargin, y - 3 * kGlyphHeight - 2 * kPad, width + 2 * kPad, 3 * kGlyphHeight + 2 * kPad});
+    panel({kMargin, y - 3 * kLineHeight - 2 * kPad, width + 2 * kPad, 3 * kLineHeight + 2 * kPad});
     float x = kMargin + kPad;
     y -= kPad;
     text(keys, {x, y}, kDim);
-    text(timing, {x, y - kGlyphHeight}, kText);
-    float w = text(where, {x, y - 2 * kGlyphHeight}, kText);
-    text(mode, {x + w + 2 * kGlyphWidth, y - 2 * kGlyphHeight}, kWarn);
-    y -= 3 * kGlyphHeight + kPad + 4;
+    text(timing, {x, y - kLineHeight}, kText);
+    float w = text(where, {x, y - 2 * kLineHeight}, kText);
+    text(mode, {x + w + 2 * kGlyphWidth, y - 2 * kLineHeight}, kWarn);
+    y -= 3 * kLineHeight + kPad + 4;
 }
 
 // The frame intervals of the last four seconds, oldest on the left, with a line at one 30 fps frame.
@@ -188,7 +188,7 @@ void DevOverlay::buildGraph(float top) {
     }
     float frameLine = y0 + (1000.0f / 30.0f) / kGraphMs * kGraphHeight;
     rect({x0, frameLine, width, 1}, kDim);
-    text("33 ms", {x0 + width + kPad, frameLine + kGlyphHeight / 2}, kDim);
+    text("33 ms", {x0 + width + kPad, frameLine + kLineHeight / 2}, kDim);
 }
 
 // Outlines of the nodes under the mouse and, at the bottom left, their paths and boxes.
@@ -200,8 +200,8 @@ void DevOverlay::buildPicks() {
     float lines = static_cast<float>(picks.size() + 1);
     float width = BitmapFont::width(buf);
     if (!picks.empty()) width = std::max(width, kGlyphWidth * (2 + 40 + 21));  // swatch, label, box
-    panel({kMargin, kMargin, width + 2 * kPad, lines * kGlyphHeight + 2 * kPad});
-    float x = kMargin + kPad, y = kMargin + kPad + lines * kGlyphHeight;
+    panel({kMargin, kMargin, width + 2 * kPad, lines * kLineHeight + 2 * kPad});
+    float x = kMargin + kPad, y = kMargin + kPad + lines * kLineHeight;
     text(buf, {x, y}, kText);
     for (std::size_t i = 0; i < picks.size(); ++i) {
         const auto& c = picks[i].corners;
@@ -211,8 +211,8 @@ void DevOverlay::buildPicks() {
         float x0 = c[0].x, y0 = c[0].y, x1 = x0, y1 = y0;
         for (const Vec2& q : c)
             x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
-        y -= kGlyphHeight;
-        rect({x, y - kGlyphHeight + 3, kGlyphWidth - 2, kGlyphHeight - 6}, color);
+        y -= kLineHeight;
+        rect({x, y - kLineHeight + 3, kGlyphWidth - 2, kLineHeight - 6}, color);
         std::snprintf(buf, sizeof buf, "%-40.40s %4.0f,%-4.0f %4.0fx%.0f", picks[i].label.c_str(), x0, y0, x1 - x0,
                       y1 - y0);
         text(buf, {x + 2 * kGlyphWidth, y}, kText);
@@ -235,20 +235,20 @@ void DevOverlay::buildPreview() {
     if (!preview_) return;
     const std::vector<std::string>& lines = preview_->lines();
     float top =
-        engine::Director::instance().designSize().height - kMargin - 3 * kGlyphHeight - kGraphHeight - 4 * kPad - 12;
-    float bottom = 2 * kMargin + static_cast<float>(kMaxPicks + 1) * kGlyphHeight + 2 * kPad;  // above the picks
-    auto fit = static_cast<std::size_t>((top - bottom - 2 * kPad) / kGlyphHeight);
+        engine::Director::instance().designSize().height - kMargin - 3 * kLineHeight - kGraphHeight - 4 * kPad - 12;
+    float bottom = 2 * kMargin + static_cast<float>(kMaxPicks + 1) * kLineHeight + 2 * kPad;  // above the picks
+    auto fit = static_cast<std::size_t>((top - bottom - 2 * kPad) / kLineHeight);
     std::size_t shown = std::min(lines.size(), fit);
     float width = kGlyphWidth * kMaxPreviewColumns;
     float left = engine::Director::instance().designSize().width - kMargin - width - 2 * kPad;
-    panel({left, top - static_cast<float>(shown) * kGlyphHeight - 2 * kPad, width + 2 * kPad,
-           static_cast<float>(shown) * kGlyphHeight + 2 * kPad});
+    panel({left, top - static_cast<float>(shown) * kLineHeight - 2 * kPad, width + 2 * kPad,
+           static_cast<float>(shown) * kLineHeight + 2 * kPad});
     char buffer[kMaxPreviewColumns + 1];
     for (std::size_t i = 0; i < shown; ++i) {
         bool cut = i + 1 == shown && shown < lines.size();
         std::snprintf(buffer, sizeof buffer, "%s", cut ? "  ..." : lines[i].c_str());
-        Color4B color = i == 0 ? kText : preview_->broken() && i == 1 ? kWarn : kDim;
-        text(buffer, {left + kPad, top - kPad - static_cast<float>(i) * kGlyphHeight}, color);
+        Color4B color = i == 0 ? kText : i <= preview_->problemLines() ? kWarn : kDim;
+        text(buffer, {left + kPad, top - kPad - static_cast<float>(i) * kLineHeight}, color);
     }
 }
 

@@ -1,6 +1,7 @@
 // The scene preview: loading, reloading on change, the animation and the listing.
 #include "proj.linux/ScenePreview.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,8 @@
 namespace host {
 namespace {
 
+constexpr std::size_t kProblemColumns = 36;  // the overlay shows 40 a line
+
 // A picture by its asset name: the file's path without the asset folder.
 std::string pictureName(const engine::Texture* texture) {
     const std::string& root = engine::FileUtils::instance().assetRoot();
@@ -34,6 +37,20 @@ std::string describe(const engine::Node* node) {
         out += " particles";
     if (!node->isVisible()) out += " (hidden)";
     return out;
+}
+
+// Words on lines of at most `columns` characters (a longer word gets a line of its own).
+std::vector<std::string> wrap(const std::string& text, std::size_t columns) {
+    std::vector<std::string> lines(1);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > columns) lines.emplace_back();
+        lines.back() += (lines.back().empty() ? "" : " ") + word;
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
 }
 
 void listTree(const engine::Node* node, int depth, std::vector<std::string>& out, std::size_t& count) {
@@ -178,6 +195,7 @@ void ScenePreview::list(const engine::scenefile::SceneFileData& data) {
     if (data.animations.empty()) lines_.emplace_back("    (none)");
     lines_.emplace_back("  nodes:");
     lines_.insert(lines_.end(), tree.begin(), tree.end());
+    problemLines_ = 0;
 }
 
 void ScenePreview::keepLastGood(const std::string& reason) {
@@ -185,7 +203,12 @@ void ScenePreview::keepLastGood(const std::string& reason) {
     std::string kept = root_ ? "keeping load " + std::to_string(loads_) : "nothing to show until it loads";
     engine::logf("scene preview: %s cannot be used (%s); %s", path_.c_str(), reason.c_str(), kept.c_str());
     if (lines_.size() < 2) lines_ = {"scene preview: " + path_, ""};
-    lines_[1] = "BROKEN, " + kept + ": " + reason;
+    lines_.erase(lines_.begin() + 1,
+                 lines_.begin() + 1 + static_cast<std::ptrdiff_t>(std::max<std::size_t>(problemLines_, 1)));
+    std::vector<std::string> problem = {"BROKEN, " + kept + ":"};
+    for (const std::string& part : wrap(reason, kProblemColumns)) problem.push_back("  " + part);
+    lines_.insert(lines_.begin() + 1, problem.begin(), problem.end());
+    problemLines_ = problem.size();
 }
 
 }  // namespace host

@@ -68,8 +68,10 @@ public:
     // The shown tree's root (null before the first good load).
     engine::Node* root() const { return root_.get(); }
     engine::Scene* scene() const { return scene_.get(); }
-    // The listing: the file and its state, the animations, the node tree.
+    // The listing: the file and its state, the animations, the node tree. While broken, the lines
+    // after the first (problemLines() of them) say what is wrong.
     const std::vector<std::string>& lines() const { return lines_; }
+    std::size_t problemLines() const { return problemLines_; }
 
 private:
     struct Stamp {
@@ -98,6 +100,7 @@ private:
     bool broken_ = false;
     bool saidGone_ = false;
     std::vector<std::string> lines_;
+    std::size_t problemLines_ = 0;
     std::function<void(const std::string&)> onShot_;
     bool shotEverySecond_ = false;
 };

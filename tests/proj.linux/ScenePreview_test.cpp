@@ -139,10 +139,19 @@ TEST_F(ScenePreviewTest, ABrokenFileKeepsTheLastGoodTreeAndSaysWhy) {
         EXPECT_EQ(p.root(), shown) << c.reason << ": the last good tree stays";
         EXPECT_EQ(count("log", "cannot be used (" + std::string(c.reason)), 1u) << c.reason;
         EXPECT_EQ(count("log", "keeping load " + std::to_string(loads)), 1u);
+        ASSERT_GE(p.lines().size(), 3u);
+        EXPECT_EQ(p.lines()[1], "BROKEN, keeping load " + std::to_string(loads) + ":");
+        EXPECT_NE(p.lines()[2].find(std::string(c.reason).substr(0, 12)), std::string::npos) << p.lines()[2];
+        std::size_t lineCount = p.lines().size();
+        write(c.text);
+        p.reloadIfChanged();
+        EXPECT_EQ(p.lines().size(), lineCount) << "a second broken save replaces the problem, it does not add one";
         write(kRoomWithA);
         EXPECT_TRUE(p.reloadIfChanged()) << "mended after " << c.reason;
         EXPECT_FALSE(p.broken());
         EXPECT_EQ(p.loads(), ++loads);
+        EXPECT_EQ(p.problemLines(), 0u);
+        EXPECT_TRUE(listed("      a")) << "the listing is the tree's again";
         engine::Trace::instance().clear();
     }
 }
