@@ -92,8 +92,8 @@ def eyes_picture(p, col, closed=False):
         p.cr.fill()
 
 
-def mouth_picture(p, col):
-    """A smile filling the box (its colour from the table, a dark line round it)."""
+def mouth_picture(p, col, lips=(214, 74, 90)):
+    """A smile filling the box, in `lips` colour with a darker line round it."""
     w, h = p.w, p.h
     lw = max(1.0, h / 8)
     cr = p.cr
@@ -101,15 +101,17 @@ def mouth_picture(p, col):
     cr.curve_to(w * 0.3, h - lw, w * 0.7, h - lw, w - lw, lw)
     cr.curve_to(w * 0.6, h * 0.45, w * 0.4, h * 0.45, lw, lw)
     cr.close_path()
-    p.paint((214, 74, 90), lw=lw, rim_colour=darker((214, 74, 90), 0.6))
+    p.paint(lips, lw=lw, rim_colour=darker(lips, 0.6))
 
 
-def brows(p, col):
+def brows(p, col, arch=0.5, weight=1.0):
+    """Two eyebrows; `arch` 0 (flat) … 1 (high), `weight` scales their thickness."""
     w, h = p.w, p.h
-    lw = max(2.0, min(h * 0.45, w * 0.06))
+    lw = max(2.0, min(h * 0.45, w * 0.06) * weight)
+    top = lw / 2 + (h * 0.75 - lw / 2) * (1 - arch)
     for x0, x1 in ((w * 0.08, w * 0.4), (w * 0.6, w * 0.92)):
         p.cr.move_to(x0, h * 0.75)
-        p.cr.curve_to(x0 + (x1 - x0) * 0.3, lw / 2, x0 + (x1 - x0) * 0.7, lw / 2, x1, h * 0.75)
+        p.cr.curve_to(x0 + (x1 - x0) * 0.3, top, x0 + (x1 - x0) * 0.7, top, x1, h * 0.75)
         p.rgb(col if sum(col) < 300 else (90, 60, 40))
         p.cr.set_line_width(lw)
         p.cr.stroke()

@@ -14,7 +14,7 @@ from . import furniture as fu
 from . import icons as ic
 from . import items as it
 from . import tools as tl
-from .canvas import Pic, darker, lighter
+from .canvas import Pic, darker, lighter, mixed
 
 WHITE = (255, 255, 255)
 
@@ -193,9 +193,12 @@ def frame(p, col, name):
 
 
 def makeup_item(kind):
+    """Make-up item of category `kind` (brows, shades, lenses, lashes, shadow, lips); item n varies
+    its shape a little besides taking its colour."""
     def draw(p, col, name):
+        n = number(name) if "/item_" in name else 0
         if kind == 0:
-            fg.brows(p, darker(col, 0.6))
+            fg.brows(p, darker(col, 0.55), arch=0.3 + 0.6 * (n % 4) / 3, weight=0.7 + 0.2 * (n % 3))
         elif kind == 1:
             fg.glasses(p, darker(col, 0.7), dark=True)
         elif kind == 2:
@@ -226,7 +229,7 @@ def makeup_item(kind):
                 p.ellipse(cx, p.h / 2, p.w * 0.22, p.h / 2 - p.lw)
                 p.paint(col, alpha=0.85, rim=False)
         else:
-            fg.mouth_picture(p, col)
+            fg.mouth_picture(p, col, lips=mixed((214, 60, 90), col, 0.45))
     return draw
 
 
