@@ -29,6 +29,16 @@ std::optional<Image> loadTextureFor(const std::string& plistName, const std::str
     return std::nullopt;
 }
 
+// Particle pictures are shared by what they hold, wherever they came from (a file, the data embedded
+// in a particle file, the soft dot): the key is the size and a hash of the pixels, and a picture
+// found under it is used only when its pixels are the same.
+std::string contentKey(const Image& image) {
+    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+    for (std::uint8_t byte : image.rgba) hash = (hash ^ byte) * 1099511628211ULL;
+    return "(particle picture) " + std::to_string(image.width) + "x" + std::to_string(image.height) + " " +
+           std::to_string(hash);
+}
+
 Color4B vertexColor(const Particle& p, float opacity, Color3B tint, bool premultiply) {
     auto channel = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     float a = p.color.a * opacity;
@@ -62,8 +72,17 @@ ParticleSystem::ParticleSystem() = default;
 ParticleSystem::ParticleSystem(ParticleConfig config, const std::string& name) : emitter_(std::move(config)) {
     setPosition(emitter_.config().sourcePosition);
     const Image& image = emitter_.texture();
-    texture_ = RefPtr<Texture>(new Texture(name, image.width, image.height, image.rgba, false));
-    texture_->release();  // the RefPtr holds the only reference
+    TextureCache& cache = TextureCache::instance();
+    std::string key = contentKey(image);
+    Texture* known = cache.find(key);
+    if (known && known->width() == image.width && known->height() == image.height && known->pixels() == image.rgba) {
+        texture_ = known;
+    } else {
+        RefPtr<Texture> made(new Texture(name, image.width, image.height, image.rgba, false));
+        made->release();  // the RefPtr holds the only reference
+        texture_ = made;
+        if (!known) cache.add(key, made);
+    }
     scheduleUpdate();
 }
 

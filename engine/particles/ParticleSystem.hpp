@@ -3,7 +3,9 @@
 // node). Made from a particle file found through the file utilities; a missing or unreadable file
 // is a `warn` and an empty, inactive system that draws nothing — never a null node.
 // The node starts where the file's author placed the emitter (sourcePositionx/y); callers usually
-// set their own position. Main thread only.
+// set their own position. Systems showing the same picture (the same pixels, from a file or embedded
+// in any particle file) share one Texture through the texture cache, so it is uploaded once and
+// their particles can go out in one draw. Main thread only.
 #pragma once
 
 #include <string>

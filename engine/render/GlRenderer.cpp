@@ -99,6 +99,8 @@ void GlRenderer::invalidateState() {
     boundProgram_ = 0;
     boundTexture_ = 0;
     buffersBound_ = false;
+    vertexBase_ = -1;
+    uniforms_.clear();
 }
 
 void GlRenderer::applyTarget() {
@@ -106,6 +108,7 @@ void GlRenderer::applyTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glViewport(0, 0, t.width, t.height);
     orthographic(projection_, t.designWidth, t.designHeight);
+    ++projectionVersion_;
 }
 
 void GlRenderer::pushTarget(unsigned framebuffer, int width, int height) {
@@ -163,6 +166,11 @@ void GlRenderer::render(RenderQueue& queue) {
     for (const RenderCommand& c : queue.commands()) s.sorted.push_back(&c);
     std::sort(s.sorted.begin(), s.sorted.end(), drawsBefore);
     buildBatches(s);
+    // Uploading binds textures: after any (here or between frames), the bound one is unknown.
+    if (TextureStore::instance().uploads() != seenUploads_) {
+        seenUploads_ = TextureStore::instance().uploads();
+        boundTexture_ = 0;
+    }
     uploadVertices(s);
     ++depth_;
     for (const Batch& batch : s.batches) {
@@ -181,25 +189,40 @@ void GlRenderer::render(RenderQueue& queue) {
 void GlRenderer::buildBatches(Scratch& s) {
     s.vertices.clear();
     s.batches.clear();
+    TextureStore& store = TextureStore::instance();
+    // Neighbouring quads mostly show the same picture (a particle system's): look it up once.
+    const Texture* lastTexture = nullptr;
+    bool lastStandard = false;
+    BlendMode lastBlend = BlendMode::Premultiplied;
+    TexturePlacement at;
     for (const RenderCommand* c : s.sorted) {
         if (c->kind == RenderCommand::Kind::Custom) {
             if (c->custom) s.batches.push_back(Batch{c});
             continue;
         }
         Texture* texture = c->texture ? c->texture : white_.get();
+        bool premultiplied = c->blend == BlendMode::Premultiplied;
+        bool standard = !c->program;  // other shaders may read their texture coordinates as 0…1
+        if (texture != lastTexture || standard != lastStandard || c->blend != lastBlend) {
+            at = standard ? store.placementFor(*texture, premultiplied)
+                          : TexturePlacement{store.nameFor(*texture, premultiplied)};
+            lastTexture = texture;
+            lastStandard = standard;
+            lastBlend = c->blend;
+        }
         Batch* open = s.batches.empty() || s.batches.back().custom ? nullptr : &s.batches.back();
-        if (!open || open->texture != texture || open->state != c->program || open->blend != c->blend ||
+        if (!open || open->textureName != at.name || open->state != c->program || open->blend != c->blend ||
             open->quadCount >= kMaxQuadsPerDraw) {
             Batch& b = s.batches.emplace_back();
             b.firstQuad = static_cast<std::uint32_t>(s.vertices.size() / 4);
-            b.texture = texture;
+            b.textureName = at.name;
             b.state = c->program;
             b.blend = c->blend;
             resolveProgram(b);
             open = &b;
         }
         ++open->quadCount;
-        appendQuad(s, *c, open->program && !open->program->usesMvp());
+        appendQuad(s, *c, at, open->program && !open->program->usesMvp());
     }
 }
 
@@ -208,10 +231,10 @@ void GlRenderer::resolveProgram(Batch& batch) {
     batch.program = wanted->usable();
 }
 
-void GlRenderer::appendQuad(Scratch& s, const RenderCommand& c, bool project) {
+void GlRenderer::appendQuad(Scratch& s, const RenderCommand& c, const TexturePlacement& at, bool project) {
     const Target& t = targets_.back();
     for (const QuadVertex& v : c.vertices) {
-        GpuVertex g{v.position.x, v.position.y, v.uv.x, v.uv.y, v.color};
+        GpuVertex g{v.position.x, v.position.y, at.u0 + v.uv.x * at.du, at.v0 + v.uv.y * at.dv, v.color};
         if (project) {
             g.x = 2.0f * g.x / t.designWidth - 1.0f;
             g.y = 2.0f * g.y / t.designHeight - 1.0f;
@@ -249,6 +272,39 @@ void GlRenderer::setBlend(BlendMode mode) {
     }
 }
 
+void GlRenderer::setProgram(ShaderProgram& program) {
+    if (boundProgram_ != program.glName()) {
+        glUseProgram(program.glName());
+        boundProgram_ = program.glName();
+    }
+    // A program keeps its uniforms: send them again only when they change.
+    auto known = std::find_if(uniforms_.begin(), uniforms_.end(),
+                              [&](const ProgramUniforms& u) { return u.program == program.glName(); });
+    if (known == uniforms_.end()) known = uniforms_.insert(uniforms_.end(), {program.glName(), 0, false});
+    if (program.usesMvp() && known->projectionVersion != projectionVersion_) {
+        glUniformMatrix4fv(program.mvpLocation(), 1, GL_FALSE, projection_);
+        known->projectionVersion = projectionVersion_;
+    }
+    if (program.textureLocation() >= 0 && !known->samplerSet) {
+        glUniform1i(program.textureLocation(), 0);
+        known->samplerSet = true;
+    }
+}
+
+// The attribute pointers start at a quad; batches draw from there through the fixed index buffer,
+// which reaches kMaxQuadsPerDraw quads, so the pointers move only when a batch would end beyond it.
+void GlRenderer::setVertexBase(std::uint32_t firstQuad) {
+    vertexBase_ = firstQuad;
+    auto base = static_cast<std::uintptr_t>(firstQuad) * 4 * sizeof(GpuVertex);
+    auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    glVertexAttribPointer(ShaderProgram::kPositionSlot, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                          at(offsetof(GpuVertex, x)));
+    glVertexAttribPointer(ShaderProgram::kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                          at(offsetof(GpuVertex, u)));
+    glVertexAttribPointer(ShaderProgram::kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
+                          at(offsetof(GpuVertex, color)));
+}
+
 void GlRenderer::drawBatch(const Batch& batch) {
     if (!batch.program) return;
     if (!buffersBound_) {
@@ -262,27 +318,18 @@ void GlRenderer::drawBatch(const Batch& batch) {
     }
     setBlend(batch.blend);
     ShaderProgram& program = *batch.program;
-    if (boundProgram_ != program.glName()) {
-        glUseProgram(program.glName());
-        boundProgram_ = program.glName();
-    }
-    if (program.usesMvp()) glUniformMatrix4fv(program.mvpLocation(), 1, GL_FALSE, projection_);
-    if (program.textureLocation() >= 0) glUniform1i(program.textureLocation(), 0);
+    setProgram(program);
     if (batch.state) batch.state->apply(program);
-    unsigned texture = TextureStore::instance().nameFor(*batch.texture, batch.blend == BlendMode::Premultiplied);
-    if (texture != boundTexture_) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        boundTexture_ = texture;
+    if (batch.textureName != boundTexture_) {
+        glBindTexture(GL_TEXTURE_2D, batch.textureName);
+        boundTexture_ = batch.textureName;
     }
-    auto base = static_cast<std::uintptr_t>(batch.firstQuad) * 4 * sizeof(GpuVertex);
-    auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-    glVertexAttribPointer(ShaderProgram::kPositionSlot, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
-                          at(offsetof(GpuVertex, x)));
-    glVertexAttribPointer(ShaderProgram::kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
-                          at(offsetof(GpuVertex, u)));
-    glVertexAttribPointer(ShaderProgram::kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
-                          at(offsetof(GpuVertex, color)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
+    std::int64_t last = std::int64_t{batch.firstQuad} + batch.quadCount;
+    if (vertexBase_ < 0 || batch.firstQuad < vertexBase_ || last - vertexBase_ > kMaxQuadsPerDraw)
+        setVertexBase(batch.firstQuad);
+    auto offset = static_cast<std::uintptr_t>(batch.firstQuad - vertexBase_) * 6 * sizeof(std::uint16_t);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(offset));
     ++stats_.drawCalls;
     stats_.quads += static_cast<int>(batch.quadCount);
 }

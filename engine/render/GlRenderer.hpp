@@ -1,10 +1,14 @@
 // The GLES2 renderer: draws a frame's RenderQueue in the engine's GL context.
 //
 // Commands are sorted by (global z, order added) — the order added is scene-graph order — and
-// consecutive quads that share texture, program and blending go out as one draw call. All of a
-// queue's vertices go into one reused vertex buffer, drawn with one fixed index buffer; sorting uses a
-// reused pointer array, so a steady frame allocates nothing. Custom commands run in their place
-// between batches; the renderer forgets its cached GL state after each one.
+// consecutive quads that share GL texture, program and blending go out as one draw call. Quads drawn
+// with the standard program take their pictures from the texture store's atlas pages, so neighbours
+// showing different pictures still share a draw; the order is never changed. All of a queue's
+// vertices go into one reused vertex buffer, drawn with one fixed index buffer; sorting uses a reused
+// pointer array, so a steady frame allocates nothing. GL state (program, blending, texture, the
+// vertex layout, each program's projection and sampler uniforms) is sent only when it changes.
+// Custom commands run in their place between batches; the renderer forgets its cached GL state
+// after each one.
 //
 // The screen projection stretches the design area (the display driver's design size, 960×640) over
 // the whole viewport, x and y independently. Inside a render target the projection is that target's
@@ -23,6 +27,7 @@
 #include "engine/base/Ref.hpp"
 #include "engine/render/RenderQueue.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/render/TextureStore.hpp"
 
 namespace engine {
 
@@ -82,7 +87,7 @@ private:
     struct Batch {
         const RenderCommand* custom = nullptr;
         std::uint32_t firstQuad = 0, quadCount = 0;
-        Texture* texture = nullptr;
+        unsigned textureName = 0;
         ProgramState* state = nullptr;     // null: the standard program
         ShaderProgram* program = nullptr;  // the one drawn (maybe the standard fallback)
         BlendMode blend = BlendMode::Premultiplied;
@@ -103,10 +108,12 @@ private:
     void applyTarget();
     void buildBatches(Scratch& s);
     void resolveProgram(Batch& batch);
-    void appendQuad(Scratch& s, const RenderCommand& c, bool project);
+    void appendQuad(Scratch& s, const RenderCommand& c, const TexturePlacement& at, bool project);
     void uploadVertices(Scratch& s);
     void drawBatch(const Batch& batch);
     void setBlend(BlendMode mode);
+    void setProgram(ShaderProgram& program);
+    void setVertexBase(std::uint32_t firstQuad);
 
     int viewWidth_, viewHeight_;
     std::uint32_t generation_;
@@ -117,14 +124,23 @@ private:
     const Scratch* vertexOwner_ = nullptr;  // whose vertices the buffer holds
     std::vector<Target> targets_;
     float projection_[16] = {};
+    std::uint32_t projectionVersion_ = 1;  // bumped whenever projection_ changes
     RefPtr<Texture> white_;
     RenderQueue fadeQueue_;
     FrameStats stats_, lastStats_;
 
     // Cached GL state; reset by invalidateState().
+    struct ProgramUniforms {
+        unsigned program;
+        std::uint32_t projectionVersion;  // of the projection last sent to it (0: none)
+        bool samplerSet;
+    };
     int boundBlend_ = -1;
     unsigned boundProgram_ = 0, boundTexture_ = 0;
     bool buffersBound_ = false;
+    std::int64_t vertexBase_ = -1;  // the quad the attribute pointers start at; -1: not set
+    std::vector<ProgramUniforms> uniforms_;
+    std::uint64_t seenUploads_ = 0;  // the texture store's upload count when boundTexture_ was last right
 };
 
 }  // namespace engine

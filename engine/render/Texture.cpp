@@ -49,7 +49,7 @@ void Texture::receiveDecoded() const {
 bool Texture::decodeFinished() const { return !job_ || job_->done(); }
 
 Texture::~Texture() {
-    if (glName && releaseHook_) releaseHook_(glName);
+    if (storeKey && releaseHook_) releaseHook_(storeKey);
 }
 
 std::uint8_t Texture::alphaAt(int x, int y) const {
@@ -142,6 +142,17 @@ Texture* TextureCache::get(const std::string& name) {
     }
     Texture* raw = texture.get();
     cache_.emplace(name, std::move(texture));
+    return raw;
+}
+
+Texture* TextureCache::find(const std::string& key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : it->second.get();
+}
+
+Texture* TextureCache::add(const std::string& key, RefPtr<Texture> texture) {
+    Texture* raw = texture.get();
+    cache_[key] = std::move(texture);
     return raw;
 }
 

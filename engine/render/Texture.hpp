@@ -65,9 +65,10 @@ public:
     // Why the decoding failed, handed out once ("" when it did not fail): the cache warns with it.
     std::string takeDecodeError() { return std::exchange(decodeError_, {}); }
 
-    // Renderer-owned GL name; the renderer sets the release hook that deletes it.
-    unsigned glName = 0;
-    static void setReleaseHook(void (*hook)(unsigned glName)) { releaseHook_ = hook; }
+    // The texture store's key for this picture's GL textures (0: none); the store sets the release
+    // hook that deletes them.
+    unsigned storeKey = 0;
+    static void setReleaseHook(void (*hook)(unsigned storeKey)) { releaseHook_ = hook; }
 
 private:
     std::string name_;
@@ -90,6 +91,10 @@ public:
     Texture* get(const std::string& name);
     // Loads straight from a file path, bypassing the cache (pictures that change on disk).
     RefPtr<Texture> loadUncached(const std::string& path);
+    // Pictures made elsewhere (a particle file's), shared under a key of the maker's choosing: the
+    // one cached under that key, else null; add keeps `texture` under the key and returns it.
+    Texture* find(const std::string& key) const;
+    Texture* add(const std::string& key, RefPtr<Texture> texture);
     // Drops the cache's references; pictures still shown stay alive through their sprites.
     void removeAll();
     void remove(const std::string& name);

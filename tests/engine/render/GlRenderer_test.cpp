@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/particles/ParticleSystem.hpp"
 #include "engine/render/TextureStore.hpp"
 #include "tests/support/CountingAllocator.hpp"
 #include "tests/support/GlTestSupport.hpp"
@@ -151,7 +152,7 @@ TEST_F(RendererTest, SetViewportRestretchesAfterAResize) {
 }
 
 TEST_F(RendererTest, ConsecutiveQuadsSharingStateBatchIntoOneDrawCall) {
-    auto a = picture(4, 4, kRed, "a"), b = picture(4, 4, kGreen, "b");
+    auto a = picture(4, 4, kRed, "a"), b = picture(4, 4, kGreen, "b"), big = picture(600, 4, kBlue, "big");
     struct Case {
         const char* what;
         const char* textures;
@@ -159,14 +160,16 @@ TEST_F(RendererTest, ConsecutiveQuadsSharingStateBatchIntoOneDrawCall) {
         int drawCalls;
     } cases[] = {
         {"one texture", "aaaaaaaaaa", 0, 1},
-        {"two textures in runs", "aaaaabbbbb", 0, 2},
-        {"alternating textures", "ababababab", 0, 10},
+        {"two pictures in runs on one atlas page", "aaaaabbbbb", 0, 1},
+        {"alternating textures on one atlas page", "ababababab", 0, 1},
+        {"alternating with a picture too large for a page", "abBbBbBbBb", 0, 9},
         {"a blend change splits the run", "aaaaaaaaaa", 5, 2},
     };
     for (const auto& c : cases) {
         scene().removeAllChildren();
         for (int i = 0; c.textures[i]; ++i) {
-            engine::Sprite* s = spriteAt(c.textures[i] == 'a' ? a.get() : b.get(), static_cast<float>(i * 5), 0);
+            char name = c.textures[i];
+            engine::Sprite* s = spriteAt(name == 'a' ? a.get() : name == 'b' ? b.get() : big.get(), float(i * 5), 0);
             if (c.blendEvery && i >= c.blendEvery) s->setBlendMode(BlendMode::Additive);
             scene().addChild(s);
         }
@@ -184,6 +187,10 @@ TEST_F(RendererTest, SteadyFramesAllocateNothing) {
         const int row = i / 40;  // 40 sprites a row
         scene().addChild(spriteAt(i % 3 ? a.get() : b.get(), float(i % 40) * 20, float(row) * 20));
     }
+    // Particles on top: another picture on the atlas page, in its straight form (additive).
+    engine::ParticleSystem* sparks = engine::ParticleSystem::create("particles/dressSparkleR.plist");
+    for (int i = 0; i < 30; ++i) sparks->update(33333);
+    scene().addChild(sparks, 1);
     drawFrame();
     drawFrame();  // warm: buffers and arrays have their size
     long before = g_allocations.load();
@@ -265,9 +272,9 @@ TEST_F(RendererTest, PicturesDrawAgainInANewContext) {
     auto red = picture(10, 10, kRed);
     scene().addChild(spriteAt(red.get(), 0, 0));
     drawFrame();
-    ASSERT_NE(red->glName, 0u);
+    ASSERT_NE(red->storeKey, 0u);
     stop();
-    EXPECT_EQ(red->glName, 0u) << "the ended context's name is forgotten";
+    EXPECT_EQ(red->storeKey, 0u) << "the ended context's textures are forgotten";
     start(960, 640);
     scene().addChild(spriteAt(red.get(), 0, 0));
     drawFrame();
