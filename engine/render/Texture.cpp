@@ -13,10 +13,14 @@
 namespace engine {
 
 Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba, bool placeholder)
-    : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)), placeholder_(placeholder) {}
+    : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)), placeholder_(placeholder) {
+    TextureStore::instance().reserve(*this);
+}
 
 Texture::Texture(std::string name, int width, int height, std::shared_ptr<DecodeJob> job)
-    : name_(std::move(name)), width_(width), height_(height), job_(std::move(job)), placeholder_(false) {}
+    : name_(std::move(name)), width_(width), height_(height), job_(std::move(job)), placeholder_(false) {
+    TextureStore::instance().reserve(*this);
+}
 
 namespace {
 std::vector<std::uint8_t> magenta(int width, int height) {

@@ -23,6 +23,13 @@ TextureStore& TextureStore::instance() {
     return store;
 }
 
+std::size_t TextureStore::uploadedCount() const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
+        const Entry& entry = e.second;
+        return entry.own[0] || entry.own[1] || entry.onPage[0] || entry.onPage[1];
+    }));
+}
+
 std::size_t TextureStore::pageCount() const {
     return static_cast<std::size_t>(
         std::count_if(pages_.begin(), pages_.end(), [](const auto& p) { return p != nullptr; }));
@@ -46,13 +53,14 @@ void TextureStore::onTextureReleased(unsigned key) {
     store.entries_.erase(it);
 }
 
-int TextureStore::pageSide() {
-    if (!pageSide_) {
+bool TextureStore::atlasUsable() {
+    if (atlasUsable_ < 0) {
         GLint most = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
-        pageSide_ = std::min(kPageSide, std::max(static_cast<int>(most), 64));
+        atlasUsable_ = most >= kPageSide ? 1 : 0;
+        if (!atlasUsable_) logf("GL textures reach %d pixels: no atlas pages, every picture on its own", most);
     }
-    return pageSide_;
+    return atlasUsable_ == 1;
 }
 
 const std::uint8_t* TextureStore::formPixels(const Texture& texture, bool premultiply) {
@@ -130,8 +138,7 @@ TextureStore::Entry& TextureStore::entryFor(Texture& texture) {
 void TextureStore::placeOnPage(Entry& entry) {
     const Texture& t = *entry.texture;
     if (t.width() <= 0 || t.height() <= 0 || t.width() > kMaxAtlasPicture || t.height() > kMaxAtlasPicture) return;
-    const int side = pageSide();
-    if (t.width() + 2 > side / 2 || t.height() + 2 > side / 2) return;
+    const int side = kPageSide;
     for (std::size_t i = 0; i < pages_.size(); ++i)
         if (pages_[i])
             if (std::optional<AtlasSlot> slot = pages_[i]->packer.place(t.width() + 2, t.height() + 2)) {
@@ -147,9 +154,11 @@ void TextureStore::placeOnPage(Entry& entry) {
     entry.slot = *pages_[i]->packer.place(t.width() + 2, t.height() + 2);  // an empty page holds it
 }
 
+void TextureStore::reserve(Texture& texture) { entryFor(texture); }
+
 TexturePlacement TextureStore::placementFor(Texture& texture, bool premultiplied) {
     Entry& entry = entryFor(texture);
-    if (entry.page < 0) return {nameFor(texture, premultiplied)};
+    if (entry.page < 0 || !atlasUsable()) return {nameFor(texture, premultiplied)};
     Page& page = *pages_[static_cast<std::size_t>(entry.page)];
     const int f = form(premultiplied);
     if (!page.names[f]) {
@@ -200,17 +209,20 @@ unsigned TextureStore::nameFor(Texture& texture, bool premultiplied) {
     return own;
 }
 
+// The places stay: in the next context each picture goes up where it was.
 void TextureStore::releaseAll() {
     for (auto& [key, entry] : entries_) {
         glDeleteTextures(kForms, entry.own);
-        entry.texture->storeKey = 0;
+        entry.own[0] = entry.own[1] = 0;
+        entry.onPage[0] = entry.onPage[1] = false;
     }
     for (const auto& page : pages_)
-        if (page) glDeleteTextures(kForms, page->names);
-    entries_.clear();
-    pages_.clear();
+        if (page) {
+            glDeleteTextures(kForms, page->names);
+            page->names[0] = page->names[1] = 0;
+        }
     soon_.clear();
-    pageSide_ = 0;
+    atlasUsable_ = -1;
     scratch_.clear();
     scratch_.shrink_to_fit();
     bordered_.clear();

@@ -8,6 +8,7 @@
 // picture sits in its own slot with a one-pixel border that repeats its edge pixels, so linear
 // filtering at its edges reads what clamping its own texture would. Larger pictures, and anything
 // drawn by a shader that reads its own texture coordinates (nameFor), get a texture of their own.
+// Places are given as pictures are made (reserve), the GL pages and uploads wait for the first draw.
 // A page goes when its last picture dies; a freed slot takes the next picture that fits.
 //
 // Pictures whose decoding has finished may go up before their first draw, a few a frame
@@ -45,12 +46,18 @@ public:
 
     static TextureStore& instance();
 
+    // Called as a picture is made: gives it its place on an atlas page (or none, when too large). Done
+    // then, in the order the game makes its pictures, not in the order they are first drawn, so a
+    // picture's place (and with it the rounding of its filtering) is the same whichever frames were
+    // drawn before.
+    void reserve(Texture& texture);
+
     // The picture on an atlas page when it is small enough, else in its own texture. name 0 only if
     // GL refused to make a texture.
     TexturePlacement placementFor(Texture& texture, bool premultiplied);
     // The picture in a GL texture of its own, uv 0…1 over the whole texture.
     unsigned nameFor(Texture& texture, bool premultiplied);
-    // The context is ending: deletes every GL texture and forgets them (Texture::storeKey back to 0).
+    // The context is ending: deletes every GL texture and forgets them; pictures keep their places.
     void releaseAll();
 
     // A picture to upload (premultiplied, the form sprites draw) before it is first drawn.
@@ -64,8 +71,8 @@ public:
     // About 3 ms of llvmpipe's upload time.
     static constexpr std::size_t kUploadAheadBytes = std::size_t{4} << 20;
 
-    // Pictures in the store; atlas pages alive; texture uploads so far (pages and own textures).
-    std::size_t uploadedCount() const { return entries_.size(); }
+    // Pictures with a form in GL; atlas pages alive; texture uploads so far (pages and own textures).
+    std::size_t uploadedCount() const;
     std::size_t pageCount() const;
     std::uint64_t uploads() const { return uploads_; }
 
@@ -90,7 +97,7 @@ private:
     unsigned uploadOwn(Texture& texture, bool premultiply);
     void uploadToPage(Page& page, const Entry& entry, bool premultiply);
     const std::uint8_t* formPixels(const Texture& texture, bool premultiply);
-    int pageSide();
+    bool atlasUsable();
 
     std::unordered_map<unsigned, Entry> entries_;
     std::vector<std::unique_ptr<Page>> pages_;  // null where a page has gone
@@ -98,7 +105,7 @@ private:
     std::size_t aheadBudget_ = kUploadAheadBytes;
     std::vector<std::uint8_t> scratch_, bordered_;
     unsigned nextKey_ = 1;
-    int pageSide_ = 0;
+    int atlasUsable_ = -1;  // -1: not asked yet (the context's largest texture reaches a page)
     std::uint64_t uploads_ = 0;
     bool hookInstalled_ = false;
 };

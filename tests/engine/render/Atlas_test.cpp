@@ -154,21 +154,23 @@ TEST_F(AtlasTest, InterleavedPicturesShareADrawAndKeepTheirOrder) {
 
 TEST_F(AtlasTest, APageGoesWithItsLastPictureAndTheStraightFormSharesIt) {
     engine::TextureStore& store = engine::TextureStore::instance();
-    std::size_t pages = store.pageCount(), entries = 0;
+    const std::size_t pages = store.pageCount(), uploaded = store.uploadedCount();
     {
-        auto a = picture(300, 300, kRed), b = picture(300, 300, kGreen), c = picture(300, 300, kBlue);
+        // Four quarter-page pictures: at least one needs a page of its own.
+        auto a = picture(510, 510, kRed), b = picture(510, 510, kGreen), c = picture(510, 510, kBlue),
+             d = picture(510, 510, kRed);
+        EXPECT_GT(store.pageCount(), pages);
         engine::Sprite* sb = spriteAt(b.get(), 0, 0);
         sb->setBlendMode(engine::BlendMode::Additive);
         for (engine::Sprite* s : {spriteAt(a.get(), 0, 0), sb, spriteAt(c.get(), 0, 0)}) scene().addChild(s);
         drawFrame();
-        entries = store.uploadedCount();
-        EXPECT_EQ(store.pageCount(), pages + 1) << "three 300-pixel pictures fit one page";
+        EXPECT_EQ(store.uploadedCount(), uploaded + 3) << "d is never drawn: not uploaded";
         EXPECT_EQ(renderer_->lastFrameStats().drawCalls, 3) << "the additive one draws from the straight form";
         scene().removeAllChildren();
         engine::ReleasePool::drain();
     }
-    EXPECT_EQ(store.pageCount(), pages);
-    EXPECT_EQ(store.uploadedCount(), entries - 3);
+    EXPECT_EQ(store.pageCount(), pages) << "the pages made for them went with them";
+    EXPECT_EQ(store.uploadedCount(), uploaded);
 }
 
 TEST_F(AtlasTest, ParticleSystemsShowingOnePictureShareIt) {

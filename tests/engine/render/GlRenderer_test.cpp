@@ -272,9 +272,7 @@ TEST_F(RendererTest, PicturesDrawAgainInANewContext) {
     auto red = picture(10, 10, kRed);
     scene().addChild(spriteAt(red.get(), 0, 0));
     drawFrame();
-    ASSERT_NE(red->storeKey, 0u);
     stop();
-    EXPECT_EQ(red->storeKey, 0u) << "the ended context's textures are forgotten";
     start(960, 640);
     scene().addChild(spriteAt(red.get(), 0, 0));
     drawFrame();
