@@ -1,13 +1,15 @@
 // The whole day headless, as `./run` plays it without a display: the autoplay from launch to the
 // snapshot scene, each figure one run of the real `tessaly` program (found beside this benchmark)
 // in a child process. Side by side in one run:
-//   Day/fast               --fast as it is: only the frames a screenshot or a photo reads are drawn
+//   Day/fast               --fast as it is: only the frames the photo reads are drawn
+//   Day/fast_screenshots   the same with --screenshots, as ./run plays it (105 screenshots, each
+//                          a frame drawn, read back and written)
 //   Day/every_frame        --fast --draw-every-frame: every frame drawn off-screen (as --fast was)
 //   Day/no_draw            --no-draw: no GL context at all (the photo then fails, the autoplay
 //                          stops at the party with exit code 1: a slightly different day)
 // Counters: the wall time of the child, the virtual time it played (from its summary), their
 // ratio (times real time), the frames, and the child's peak resident memory from the kernel's
-// accounting (wait4's ru_maxrss). Screenshots are taken as ./run takes them (every scene change).
+// accounting (wait4's ru_maxrss).
 //   build/headless_day                               all three (every_frame takes minutes)
 //   build/headless_day --benchmark_filter=Day/fast   the default alone
 #include <benchmark/benchmark.h>
@@ -58,16 +60,10 @@ DayRun runDay(const std::vector<std::string>& modeArgs) {
     fs::remove_all(work);
     fs::create_directories(work);
     const std::string out = (work / "out.txt").string();
-    std::vector<std::string> args = {programPath().string(),
-                                     "--headless",
-                                     "--autoplay",
-                                     "--data",
-                                     (work / "data").string(),
-                                     "--screenshots",
-                                     (work / "shots").string(),
-                                     "--promo-url",
-                                     "http://127.0.0.1:9"};
-    args.insert(args.end(), modeArgs.begin(), modeArgs.end());
+    std::vector<std::string> args = {programPath().string(),   "--headless",  "--autoplay",        "--data",
+                                     (work / "data").string(), "--promo-url", "http://127.0.0.1:9"};
+    // "SHOTS" stands for the run's own screenshot folder.
+    for (const std::string& a : modeArgs) args.push_back(a == "SHOTS" ? (work / "shots").string() : a);
     DayRun run;
     auto start = std::chrono::steady_clock::now();
     pid_t child = ::fork();
@@ -111,6 +107,7 @@ void Day(benchmark::State& state, std::vector<std::string> modeArgs) {
 [[maybe_unused]] const bool registered = [] {
     const std::vector<std::pair<const char*, std::vector<std::string>>> modes = {
         {"Day/fast", {"--fast"}},
+        {"Day/fast_screenshots", {"--fast", "--screenshots", "SHOTS"}},
         {"Day/every_frame", {"--fast", "--draw-every-frame"}},
         {"Day/no_draw", {"--fast", "--no-draw"}},
     };
