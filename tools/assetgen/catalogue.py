@@ -79,7 +79,7 @@ CATALOGUE = [
     ("*waiter head.png", P(fg.face, eyes=False, mouth=False, ears=True, crop=(70, 50, 40))),
     ("scenes/makeUp/girl/head.png", P(fg.face, eyes=False, mouth=False)),
     ("scenes/dressUp/girl/head.png", P(fg.face, eyes=False, mouth=False)),
-    ("scenes/dressUp/girl/face.png", P(fg.face)),
+    ("scenes/dressUp/girl/face.png", P(fg.features)),
     ("*girl hair.png", P(fg.hair, "full")),
     ("*girl ? hair.png", P(fg.hair, "full")),
     ("scenes/makeUp/girl/hair.png", P(fg.hair, "back")),

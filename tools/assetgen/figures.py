@@ -366,3 +366,10 @@ def pyjama(p, col, stripes=(143, 211, 244)):
     for y in (0.3, 0.5, 0.7):
         p.ellipse(w / 2, h * y, 4, 4)
         p.paint(WHITE, lw=1.2, rim_colour=(170, 190, 220))
+
+
+def features(p, col):
+    """Eyes and a smile on their own (the face picture that turns over a bare head)."""
+    w, h = p.w, p.h
+    open_eyes(p, w / 2, h * 0.3, w * 0.25, max(2.5, h * 0.13))
+    smile(p, w / 2, h * 0.72, w * 0.18, h * 0.12)
