@@ -231,7 +231,8 @@ const char* usageText() {
            "  --scene FILE.csb      show one scene file instead of the game; reloads when it changes\n"
            "  --play ANIM           with --scene: play that animation of the file, looped\n"
            "  --quiet               keep the game's log lines out of the terminal (the trace keeps them)\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "In the window, F1 shows the developer overlay (keys and more in docs/hosts.md).\n";
 }
 
 }  // namespace host
