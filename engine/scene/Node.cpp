@@ -58,9 +58,9 @@ void Node::addChild(Node* child, int localZ, std::string_view name) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (visiting_) {
+    if (walking_ > 0) {
         misuse("removeChild " + (child ? quoted(child) : std::string("(none)")) + " while " + quoted(this) +
-               " draws its children");
+               " walks its children (drawing them, or in an enter, exit or cleanup hook)");
         return;
     }
     auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c == child; });
@@ -80,8 +80,8 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-    if (visiting_) {
-        misuse("removeAllChildren of " + quoted(this) + " while it draws them");
+    if (walking_ > 0) {
+        misuse("removeAllChildren of " + quoted(this) + " while it walks them");
         return;
     }
     std::vector<RefPtr<Node>> old;
@@ -185,27 +185,37 @@ Rect Node::boundingBox() const { return nodeToParent().apply(Rect{0, 0, contentS
 void Node::onEnter() {
     running_ = true;
     Director::instance().actionManager().resumeTarget(this);
+    ++walking_;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnter();
+    --walking_;
 }
 
 void Node::onEnterTransitionDidFinish() {
+    ++walking_;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnterTransitionDidFinish();
+    --walking_;
 }
 
 void Node::onExitTransitionDidStart() {
+    ++walking_;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExitTransitionDidStart();
+    --walking_;
 }
 
 void Node::onExit() {
     Director::instance().actionManager().pauseTarget(this);
     running_ = false;
+    ++walking_;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExit();
+    --walking_;
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleUpdate();
+    ++walking_;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();
+    --walking_;
 }
 
 Action* Node::runAction(Action* action) {
@@ -256,15 +266,15 @@ void Node::visit(RenderQueue& queue, const Affine& parentToWorld, float parentOp
                            static_cast<std::uint8_t>(parentColor.g * color_.g / 255),
                            static_cast<std::uint8_t>(parentColor.b * color_.b / 255)};
     // The loops walk children_ by index: a child removed meanwhile would be freed under its own
-    // visit, so removal is refused until they are done.
-    visiting_ = true;
+    // visit, so removal is refused until they are done (the life-cycle walks likewise).
+    ++walking_;
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i)
         children_[i]->visit(queue, world, displayedOpacity, displayedColor);
     queue.setCurrentGlobalZ(globalZ_);
     draw(queue, world, displayedOpacity, displayedColor);
     for (; i < children_.size(); ++i) children_[i]->visit(queue, world, displayedOpacity, displayedColor);
-    visiting_ = false;
+    --walking_;
 }
 
 void Node::draw(RenderQueue&, const Affine&, float, Color3B) {}

@@ -37,7 +37,8 @@ public:
     void addChild(Node* child, int localZ = 0);
     void addChild(Node* child, int localZ, std::string_view name);
     // cleanup stops the child's actions and scheduled updates (and its descendants'). Removing
-    // children of a node while it draws them (from a draw() below it) is misuse and refused.
+    // children of a node while it walks them — drawing them, or passing on onEnter, onExit, the
+    // transition hooks or cleanup — is misuse and refused: the walk would free a child under it.
     void removeChild(Node* child, bool cleanup = true);
     void removeFromParent(bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
@@ -137,7 +138,7 @@ private:
     Node* parent_ = nullptr;
     std::vector<RefPtr<Node>> children_;
     bool childrenSorted_ = true;
-    bool visiting_ = false;  // visit() is walking children_
+    int walking_ = 0;  // visit() or a life-cycle hook is walking children_
     std::uint64_t arrival_ = 0;
 
     Vec2 position_;

@@ -216,6 +216,34 @@ TEST_F(NodeMisuse, RemovingChildrenOfANodeWhileItDrawsThemIsRefused) {
     EXPECT_EQ(misuseLines().size(), 1u);
 }
 
+// A node that leaves its parent from its own onEnter, while the parent passes onEnter on to its
+// children: it would be freed under its own hook.
+class LeavesOnEnter : public Node {
+public:
+    void onEnter() override {
+        Node::onEnter();
+        removeFromParent();
+    }
+};
+
+TEST_F(NodeMisuse, RemovingAChildWhileItsParentPassesOnAHookIsRefused) {
+    testsupport::MisuseLogsOnly logsOnly;
+    RefPtr<Node> root(Node::create());
+    root->setName("root");
+    auto* leaver = make<LeavesOnEnter>();
+    leaver->setName("leaver");
+    Node* after = Node::create();
+    root->addChild(leaver);
+    root->addChild(after);
+    root->onEnter();
+    ASSERT_EQ(misuseLines().size(), 1u);
+    EXPECT_NE(misuseLines()[0].find("removeChild \"leaver\" while \"root\" walks its children"), std::string::npos)
+        << misuseLines()[0];
+    EXPECT_EQ(leaver->parent(), root.get());
+    EXPECT_TRUE(after->isRunning()) << "the sibling after it still entered";
+    root->onExit();
+}
+
 TEST_F(NodeMisuse, RunningNoActionIsRefused) {
     testsupport::MisuseLogsOnly logsOnly;
     RefPtr<Node> node(Node::create());
