@@ -29,15 +29,13 @@ struct JavaMethod {
 // One argument of a Java call: int, float, bool or text (a Java String made for the call).
 class JavaArg {
 public:
-    JavaArg(int v) : kind_(Kind::Int) { value_.i = v; }
-    JavaArg(float v) : kind_(Kind::Float) { value_.f = v; }
-    JavaArg(bool v) : kind_(Kind::Bool) { value_.z = v ? JNI_TRUE : JNI_FALSE; }
-    JavaArg(const std::string& v) : kind_(Kind::Text), text_(&v) {}
+    JavaArg(int v) { value_.i = v; }
+    JavaArg(float v) { value_.f = v; }
+    JavaArg(bool v) { value_.z = v ? JNI_TRUE : JNI_FALSE; }
+    JavaArg(const std::string& v) : text_(&v) {}
 
 private:
     friend class JniHelper;
-    enum class Kind { Int, Float, Bool, Text };
-    Kind kind_;
     jvalue value_{};
     const std::string* text_ = nullptr;
 };
