@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "engine/base/Trace.hpp"
+#include "engine/scene/Director.hpp"
+#include "proj.linux/Settled.hpp"
 
 namespace host {
 
@@ -41,7 +43,13 @@ Screenshots::Screenshots(std::string folder, Grabber grabber)
     std::filesystem::create_directories(folder_, ec);
     if (ec) std::fprintf(stderr, "screenshots: cannot create %s: %s\n", folder_.c_str(), ec.message().c_str());
     observer_ = engine::Trace::instance().addObserver([this](const engine::TraceEvent& e) {
-        if (e.ev == "scene_ready") request(e["name"].asString());
+        if (e.ev != "scene_ready" && e.ev != "scene") return;
+        if (!settling_.empty()) request(settling_);  // the next scene comes before this one settled
+        settling_.clear();
+        if (e.ev == "scene_ready") {
+            settling_ = e["name"].asString();
+            readyAt_ = engine::Director::instance().time();
+        }
     });
 }
 
@@ -54,6 +62,11 @@ void Screenshots::request(const std::string& name) {
 }
 
 void Screenshots::afterFrame() {
+    if (!settling_.empty() &&
+        (whatUnsettles() == Unsettled::None || engine::Director::instance().time() >= readyAt_ + kSettlePatience)) {
+        request(settling_);
+        settling_.clear();
+    }
     if (pending_.empty()) return;
     std::vector<std::string> names;
     names.swap(pending_);

@@ -1,5 +1,7 @@
-// Host screenshots (--screenshots DIR): a PNG of the frame just drawn at every `scene_ready` and
-// wherever a script asks, named "<seq>-<scene or name>.png" (seq counts from 001). The pixels come
+// Host screenshots (--screenshots DIR): a PNG of the frame just drawn once each scene has settled
+// (Settled.hpp: its fade over, no ad overlay, its entrance done; at the latest kSettlePatience after
+// its `scene_ready`, or when the next scene comes first) and wherever a script asks, named
+// "<seq>-<scene or name>.png" (seq counts from 001). The pixels come
 // from a grabber the window or headless host supplies; with no renderer there is nothing to grab and
 // no file is written (said once on standard error). Screenshots stay out of the trace, so a run
 // gives the same trace with or without them. Main thread only.
@@ -10,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Time.hpp"
 #include "engine/render/Image.hpp"
 
 namespace host {
+
+// A scene that has not settled this long after its fade ended is taken as it is.
+constexpr engine::Micros kSettlePatience = 10 * engine::kMicrosPerSecond;
 
 class Screenshots {
 public:
@@ -37,6 +43,8 @@ private:
     Grabber grabber_;
     int observer_ = 0;
     std::vector<std::string> pending_;
+    std::string settling_;  // the scene whose shot waits for it to settle
+    engine::Micros readyAt_ = 0;
     std::size_t sequence_ = 0;
     std::size_t written_ = 0;
     bool saidNoPixels_ = false;

@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "bridge/HostChannel.hpp"
-#include "bridge/loadAd.hpp"
 #include "engine/base/MainQueue.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
 #include "proj.linux/ScriptSteps.hpp"
+#include "proj.linux/Settled.hpp"
 
 namespace host {
 namespace {
@@ -308,7 +308,7 @@ ScriptRunner::Progress ScriptRunner::runUntil() {
     if (step.untilKind == "node") {
         if (resolveNodePath(scene, wanted)) return Progress::Done;
     } else if (step.untilKind == "settled") {
-        if (!d.inTransition() && !(scene && scene->findDescendant(loadAd::kOverlayName))) return Progress::Done;
+        if (whatUnsettles() == Unsettled::None) return Progress::Done;
     } else if (step.untilKind == "scene" && nameOnly && scene && scene->className() == wanted) {
         return Progress::Done;
     } else if (step.untilKind == "scene_ready" && nameOnly && scene && scene->className() == wanted &&
@@ -322,8 +322,7 @@ ScriptRunner::Progress ScriptRunner::runUntil() {
     std::snprintf(seconds, sizeof seconds, "%.3f", engine::microsToSeconds(step.within));
     std::string where = " (the running scene is " + sceneName() + ")";
     if (step.untilKind == "settled") {
-        const char* why = d.inTransition() ? "its fade still runs" : "the ad overlay is still up";
-        fail("time-out: not settled within " + std::string(seconds) + " s: " + why + where);
+        fail("time-out: not settled within " + std::string(seconds) + " s: " + describe(whatUnsettles()) + where);
         return Progress::Failed;
     }
     std::string what =

@@ -2,6 +2,7 @@
 #include "engine/scene/ActionManager.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/base/Misuse.hpp"
@@ -84,6 +85,14 @@ std::size_t ActionManager::actionCount(const Node* target) const {
     if (!e) return 0;
     return static_cast<std::size_t>(
         std::count_if(e->actions.begin(), e->actions.end(), [](const auto& a) { return a && !a->isStopped(); }));
+}
+
+bool ActionManager::runsTimedAction(const Node* target) const {
+    ActionElement* e = elementOf(target);
+    if (!e) return false;
+    return std::any_of(e->actions.begin(), e->actions.end(), [](const auto& a) {
+        return a && !a->isStopped() && !a->isDone() && a->duration() != std::numeric_limits<Micros>::max();
+    });
 }
 
 std::size_t ActionManager::totalActionCount() const {

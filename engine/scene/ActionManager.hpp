@@ -35,6 +35,8 @@ public:
     void removeActionsByTag(int tag, Node* target);
     std::size_t actionCount(const Node* target) const;
     std::size_t totalActionCount() const;
+    // Whether an action that ends by itself (not a repeat forever, not a timeline) still runs on it.
+    bool runsTimedAction(const Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     // Marks the start of a frame: actions added from now on are first advanced on the next frame.

@@ -117,8 +117,8 @@ TEST(HostScreenshots, NamesFilesBySequenceAndSceneAndTakesThemAfterTheFrame) {
     shots.afterFrame();
     EXPECT_EQ(grabs, 1) << "one read-back serves every request of the frame";
     EXPECT_EQ(shots.written(), 2u);
-    EXPECT_TRUE(fs::is_regular_file(folder / "001-MainMenu.png"));
-    EXPECT_TRUE(fs::is_regular_file(folder / "002-after_tap_1.png")) << "unsafe characters become '_'";
+    EXPECT_TRUE(fs::is_regular_file(folder / "001-after_tap_1.png")) << "unsafe characters become '_'";
+    EXPECT_TRUE(fs::is_regular_file(folder / "002-MainMenu.png")) << "a scene's own shot comes as it settles";
     shots.afterFrame();
     EXPECT_EQ(grabs, 1) << "no request, no read-back";
 }

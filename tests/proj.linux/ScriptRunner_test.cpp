@@ -3,6 +3,7 @@
 // the step before it, and every step that cannot be done fails the run with a message naming it.
 #include <gtest/gtest.h>
 
+#include "engine/actions/Actions.hpp"
 #include "engine/base/Trace.hpp"
 #include "engine/input/EventDispatcher.hpp"
 #include "engine/scene/Director.hpp"
@@ -331,7 +332,8 @@ TEST_F(ScriptRunnerTest, UntilNodeWaitsForTheNodeToAppear) {
     EXPECT_EQ(runner_.state(), ScriptRunner::State::Passed);
 }
 
-// Settled: no fade running and no ad overlay ("adLoading") anywhere in the running scene.
+// Settled: no fade running, no ad overlay ("adLoading") anywhere in the running scene, and the
+// scene's entrance over (no action that ends by itself on its layers).
 TEST_F(ScriptRunnerTest, UntilSettledWaitsForTheAdOverlayToGo) {
     constexpr std::uint64_t kOverlayFrames = 10;
     engine::Node* overlay = addNode(tool_, "adLoading", {0, 0}, {960, 640});
@@ -365,6 +367,23 @@ TEST_F(ScriptRunnerTest, UntilSettledFailsWithTheReasonWhenTheAdOverlayStays) {
     ASSERT_EQ(run(R"([{"until": "settled", "within": 0.5}])"), ScriptRunner::State::Failed);
     EXPECT_NE(runner_.error().find("not settled within 0.500 s: the ad overlay is still up"), std::string::npos)
         << runner_.error();
+}
+
+// The entrance: an action of the scene's layer that ends by itself holds it up; a repeat does not,
+// and an entrance that lasts fails the run with the reason.
+TEST_F(ScriptRunnerTest, UntilSettledWaitsForTheScenesEntranceToEnd) {
+    engine::Node* layer = addNode(scene_, "entrance", {0, 0}, {960, 640});
+    layer->runAction(engine::repeatForever(engine::delay(0.2)));
+    layer->runAction(engine::delay(0.5));
+    EXPECT_EQ(run(R"([{"until": "settled", "within": 2}])"), ScriptRunner::State::Passed) << runner_.error();
+    EXPECT_EQ(Director::instance().frame(), 15u) << "expected it to hold as the 0.5 s entrance ends";
+
+    layer->runAction(engine::delay(60));
+    ScriptRunner entering;
+    ASSERT_TRUE(entering.loadText(R"([{"until": "settled", "within": 0.5}])"));
+    ASSERT_EQ(entering.runToEnd(600), ScriptRunner::State::Failed);
+    EXPECT_NE(entering.error().find("not settled within 0.500 s: its entrance still runs"), std::string::npos)
+        << entering.error();
 }
 
 TEST_F(ScriptRunnerTest, NodePathsSearchTheFirstNameDeepAndTheRestAsDirectChildren) {
