@@ -4,7 +4,9 @@
 // that script. The trace of the replay must be the recorded run's, event for event and frame for
 // frame: every scene change, sound, setting, host message and animation.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -79,6 +81,20 @@ void pushKey(Uint32 type, SDL_Keycode key) {
     SDL_PushEvent(&e);
 }
 
+// When the window's display goes, Mesa unloads its GL driver, and with it the only pointers to a few
+// small blocks of its own, which LeakSanitizer then reports as leaked from an unknown module. The
+// drivers loaded while the window is up are kept loaded for the rest of the process instead.
+void keepGlDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos)
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 // The person at the window: plays from the title into the wake-up level's rubbing task, reacting to
 // what the game shows (the scene, its "target ready" log lines), and closes the window at the end.
 // Its input has every shape a recording must keep: a press held for frames, quick taps, hovering
@@ -97,6 +113,7 @@ public:
     Person& operator=(const Person&) = delete;
 
     void operator()(std::uint64_t frame) {
+        if (frame == 0) keepGlDriversLoaded();
         for (auto it = planned_.begin(); it != planned_.end() && it->first <= frame;) {
             it->second();
             it = planned_.erase(it);
