@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -38,9 +39,11 @@ namespace fs = std::filesystem;
 using engine::Director;
 using engine::Vec2;
 
+// One folder per process, so runs of the test side by side (other build trees) never share it.
 fs::path tempRoot(const char* name) {
     const char* base = std::getenv("TESSALY_TEST_TMP");
-    fs::path root = fs::path(base && *base ? base : fs::temp_directory_path().string()) / name;
+    fs::path root = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
+                    (std::string(name) + "-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
     return root;
@@ -274,6 +277,9 @@ std::string readFile(const fs::path& p) {
 
 TEST(WindowRecord, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) {
     fs::path root = tempRoot("window-record");
+    // Both runs play through SDL2_mixer on its silent driver: a sound device in the window and none
+    // headless would differ in what the audio reports (a `warn`, the volumes).
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     host::Options record;
     record.fast = true;
     record.recordFile = (root / "play.json").string();
@@ -322,6 +328,7 @@ TEST(WindowRecord, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) {
     bool rubbed = false;
     for (const std::string& e : recorded.logs) rubbed |= e.find("target ready: tool 2") != std::string::npos;
     EXPECT_TRUE(rubbed) << "the play rubbed the level's second tool to its end";
+    if (!HasFailure()) fs::remove_all(root);
 }
 
 }  // namespace
