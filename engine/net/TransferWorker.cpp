@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cassert>
 #include <mutex>
+#include <regex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -101,6 +103,14 @@ bool configure(Transfer& t, const TransferSpec& job) {
     return ok;
 }
 
+// curl writes the time a transfer took into its messages ("... port 9 after 6 ms: Connection
+// refused", "timed out after 10001 milliseconds"). Those texts reach the log and the trace, which
+// must read the same on every run, so the elapsed time is left out.
+std::string withoutElapsedTime(const char* text) {
+    static const std::regex elapsed(" after [0-9]+ (ms|milliseconds)");
+    return std::regex_replace(text, elapsed, "");
+}
+
 TransferOutcome outcomeOf(const Transfer& t, CURLcode result) {
     TransferOutcome outcome;
     if (result == CURLE_OK) {
@@ -112,7 +122,7 @@ TransferOutcome outcomeOf(const Transfer& t, CURLcode result) {
     } else if (t.sinkRefused) {
         outcome.error = "the body could not be stored";
     } else {
-        outcome.error = t.errorText[0] ? t.errorText : curl_easy_strerror(result);
+        outcome.error = withoutElapsedTime(t.errorText[0] ? t.errorText : curl_easy_strerror(result));
     }
     return outcome;
 }

@@ -139,6 +139,8 @@ TEST_F(HttpClientTest, ExchangesWithoutACompleteAnswerGiveStatusZeroAndAnError) 
         EXPECT_EQ(got->status, 0) << "no complete answer, expected status 0";
         EXPECT_FALSE(got->succeeded);
         EXPECT_NE(got->error, "");
+        EXPECT_EQ(got->error.find(" ms"), std::string::npos) << got->error << ": the elapsed time varies run to run";
+        EXPECT_EQ(got->error.find("milliseconds"), std::string::npos) << got->error;
         if (!c.error.empty()) {
             EXPECT_EQ(got->error, c.error);
         }
