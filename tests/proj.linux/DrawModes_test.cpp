@@ -6,6 +6,7 @@
 // from run to run, so this also checks that nothing a run shows or records depends on when a
 // decode finishes. In one process, without a promotion server (its answers come in real time).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,7 +87,9 @@ TEST(DrawModes, DrawingOnlyTheFramesReadGivesTheSameRunAndTheSamePictures) {
     std::string reason;
     if (!engine::GlContext::createHeadless(16, 16, &reason)) GTEST_SKIP() << "no headless EGL context: " << reason;
     const char* base = std::getenv("TESSALY_TEST_TMP");
-    fs::path root = fs::path(base && *base ? base : fs::temp_directory_path().string()) / "draw-modes";
+    // One folder per process: runs side by side (another build tree, a repeat) never share it.
+    fs::path root = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
+                    ("draw-modes-" + std::to_string(::getpid()));
     fs::remove_all(root);
     DrawnRun every = runHeadless(root / "every-frame", true);
     DrawnRun demand = runHeadless(root / "on-demand", false);
