@@ -16,6 +16,12 @@ port=$(cat "$work/port")
 "$bin" --headless --fast --data "$work/data" --promo-url "http://127.0.0.1:$port" \
   --script "$repo/tests/fixtures/promotion/demo.json" --trace "$work/trace.jsonl" >"$work/out.txt" 2>&1 ||
   { echo "promo_demo: the run failed"; tail -20 "$work/out.txt"; exit 1; }
+# The launch playthrough as ./run plays it, with the server answering: the title's popup must not
+# take the play tap, so the map comes.
+"$bin" --headless --autoplay --fast --frames 900 --data "$work/launch-data" --promo-url "http://127.0.0.1:$port" \
+  --trace "$work/launch.jsonl" >"$work/launch.txt" 2>&1 || true
+grep -q '"ev":"scene","name":"GamePlaySceneSelection"' "$work/launch.jsonl" ||
+  { echo "promo_demo: the launch with the promotion answering never reached the map"; tail -5 "$work/launch.txt"; exit 1; }
 python3 - "$work/trace.jsonl" <<'PY'
 import json, sys
 events = [json.loads(line) for line in open(sys.argv[1])]
